@@ -6,8 +6,20 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace tintwell {
+namespace {
+
+// The picture as 32-bit pixels, shared (not copied) when it already is.
+QImage AsRgb32(const QImage& picture) {
+    if (picture.isNull() || picture.format() == QImage::Format_RGB32 ||
+        picture.format() == QImage::Format_ARGB32)
+        return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
 
 TMatrixSpinBox::TMatrixSpinBox(QWidget* parent) : QSpinBox(parent) {
     setSingleStep(2);
@@ -48,7 +60,6 @@ void TMagnifier::SetPicture(const QImage& picture, const QImage& overlay, QPoint
     if (FEnlarged.size() != device || FEnlarged.format() != QImage::Format_RGB32)
         FEnlarged = QImage(device, QImage::Format_RGB32);
     FEnlarged.setDevicePixelRatio(ratio);
-    FEnlarged.fill(palette().color(QPalette::Window));
 
     // Proportional and centred: the largest whole size of the picture's shape that fits.
     const int w = picture.width();
@@ -61,22 +72,43 @@ void TMagnifier::SetPicture(const QImage& picture, const QImage& overlay, QPoint
         wide ? static_cast<int>(static_cast<long long>(h) * device.width() / w) : device.height();
     const QRect target((device.width() - targetWidth) / 2, (device.height() - targetHeight) / 2, targetWidth,
                        targetHeight);
-    const QRect overlayRect(overlayAt, overlay.size());
-    const QImage source =
-        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-            ? picture
-            : picture.convertToFormat(QImage::Format_RGB32);
+    // Only a margin shows the background; the rest is overwritten below, tick after tick.
+    if (target != FEnlarged.rect())
+        FEnlarged.fill(palette().color(QPalette::Window));
+    const QImage source = AsRgb32(picture);
+    const QImage patch = AsRgb32(overlay);
+    const QRect overlayRect(overlayAt, patch.size());
+
+    // The picture column of each target column is the same on every row: worked out once, not
+    // divided out again per pixel.
+    FColumns.resize(static_cast<std::size_t>(target.width()));
+    for (int x = 0; x < target.width(); ++x)
+        FColumns[static_cast<std::size_t>(x)] =
+            static_cast<int>(static_cast<long long>(x) * w / target.width());
+    const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * sizeof(QRgb);
+    int madeFrom = -1; // the picture row the previous target row was made from
+    const QRgb* made = nullptr;
     for (int y = 0; y < target.height(); ++y) {
         const int sy = static_cast<int>(static_cast<long long>(y) * h / target.height());
-        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
         auto* out = reinterpret_cast<QRgb*>(FEnlarged.scanLine(target.top() + y)) + target.left();
-        for (int x = 0; x < target.width(); ++x) {
-            const int sx = static_cast<int>(static_cast<long long>(x) * w / target.width());
-            if (!overlay.isNull() && overlayRect.contains(sx, sy))
-                out[x] = overlay.pixel(sx - overlayAt.x(), sy - overlayAt.y()) | 0xff000000u;
-            else
-                out[x] = row[sx] | 0xff000000u;
+        // A block is as many rows high as the enlargement: every row after its first is a copy.
+        if (sy == madeFrom) {
+            std::memcpy(out, made, rowBytes);
+            continue;
         }
+        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        const bool overlaid = !patch.isNull() && sy >= overlayRect.top() && sy <= overlayRect.bottom();
+        const auto* overlayRow =
+            overlaid ? reinterpret_cast<const QRgb*>(patch.constScanLine(sy - overlayAt.y())) : nullptr;
+        for (int x = 0; x < target.width(); ++x) {
+            const int sx = FColumns[static_cast<std::size_t>(x)];
+            const QRgb pixel = overlaid && sx >= overlayRect.left() && sx <= overlayRect.right()
+                                   ? overlayRow[sx - overlayAt.x()]
+                                   : row[sx];
+            out[x] = pixel | 0xff000000u;
+        }
+        madeFrom = sy;
+        made = out;
     }
     update();
 }
