@@ -9,6 +9,7 @@
 #include "colour/colour_space.h"
 #include "colour/css_names.h"
 #include "core/conversions.h"
+#include "core/file_name.h"
 #include "core/resource_text.h"
 
 namespace tintwell {
@@ -85,12 +86,7 @@ std::string Whole(long long value) { return IntToStr(value); }
 
 std::string HexText(TColor color) { return ColorToHTML(color); }
 
-std::string HexLowerText(TColor color) {
-    std::string text = ColorToHTML(color);
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
+std::string HexLowerText(TColor color) { return LowerCaseAscii(ColorToHTML(color)); }
 
 std::string HexBareText(TColor color) { return ColorToHTML(color).substr(1); }
 
