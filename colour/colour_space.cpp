@@ -12,7 +12,8 @@ using TMatrix = std::array<std::array<double, 3>, 3>;
 using TVector = std::array<double, 3>;
 
 TVector Multiply(const TMatrix& m, const TVector& v) noexcept {
-    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 

@@ -34,8 +34,8 @@ std::string GplBytes(const TExportColours& colours) {
     std::string file = "GIMP Palette\nName: Tintwell " + ColorToHTML(colours.Original) + "\nColumns: 8\n#\n";
     for (const TNamedExportColour& entry : NamedExportColours(colours)) {
         const TColor rgb = ColorToRGB(entry.Color);
-        file += Padded3(GetRValue(rgb)) + ' ' + Padded3(GetGValue(rgb)) + ' ' + Padded3(GetBValue(rgb)) + '\t' +
-                entry.Name + '\n';
+        file += Padded3(GetRValue(rgb)) + ' ' + Padded3(GetGValue(rgb)) + ' ' + Padded3(GetBValue(rgb)) +
+                '\t' + entry.Name + '\n';
     }
     return file;
 }
@@ -178,7 +178,8 @@ std::vector<TNamedExportColour> NamedExportColours(const TExportColours& colours
     std::vector<TNamedExportColour> named;
     named.push_back({"original", colours.Original});
     named.push_back({"inverse", colours.Inverse});
-    named.push_back({"corrected (" + std::string(GrayCorrectionModeCaption(colours.Mode)) + ")", colours.Corrected});
+    named.push_back(
+        {"corrected (" + std::string(GrayCorrectionModeCaption(colours.Mode)) + ")", colours.Corrected});
     for (std::size_t i = 0; i < colours.Palette.size(); ++i)
         named.push_back({"palette " + IntToStr(static_cast<long long>(i + 1)), colours.Palette[i]});
     for (std::size_t i = 0; i < colours.Recent.size(); ++i)

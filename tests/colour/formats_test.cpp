@@ -16,9 +16,8 @@
 namespace tintwell {
 namespace {
 
-constexpr std::array<std::string_view, 12> kNames = {"hex",   "hex-lower", "hex-bare", "decimal",
-                                                      "rgb",   "hsl",       "hsv",      "cmyk",
-                                                      "float", "lab",       "oklch",    "name"};
+constexpr std::array<std::string_view, 12> kNames = {
+    "hex", "hex-lower", "hex-bare", "decimal", "rgb", "hsl", "hsv", "cmyk", "float", "lab", "oklch", "name"};
 
 // One colour in every format, in the table's order. The lab and oklch texts were worked out apart
 // from this code: a separate script over CSS Color 4's published matrices. The other texts are
@@ -34,13 +33,14 @@ void PrintTo(const TFormatRow& row, std::ostream* out) { *out << row.Name; }
 const TFormatRow kFormatRows[] = {
     {"issue_example",
      RGB(71, 97, 240),
-     {"#4761F0", "#4761f0", "4761F0", "71,97,240", "rgb(71, 97, 240)", "hsl(231, 85%, 61%)", "hsv(231, 70%, 94%)",
-      "cmyk(70%, 60%, 0%, 6%)", "0.278, 0.380, 0.941", "lab(45.98% 27.92 -76.39)", "oklch(55.94% 0.2156 270.00)",
-      "~royalblue"}},
+     {"#4761F0", "#4761f0", "4761F0", "71,97,240", "rgb(71, 97, 240)", "hsl(231, 85%, 61%)",
+      "hsv(231, 70%, 94%)", "cmyk(70%, 60%, 0%, 6%)", "0.278, 0.380, 0.941", "lab(45.98% 27.92 -76.39)",
+      "oklch(55.94% 0.2156 270.00)", "~royalblue"}},
     {"black",
      RGB(0, 0, 0),
      {"#000000", "#000000", "000000", "0,0,0", "rgb(0, 0, 0)", "hsl(0, 0%, 0%)", "hsv(0, 0%, 0%)",
-      "cmyk(0%, 0%, 0%, 100%)", "0.000, 0.000, 0.000", "lab(0.00% 0.00 0.00)", "oklch(0.00% 0.0000 none)", "black"}},
+      "cmyk(0%, 0%, 0%, 100%)", "0.000, 0.000, 0.000", "lab(0.00% 0.00 0.00)", "oklch(0.00% 0.0000 none)",
+      "black"}},
     {"white",
      RGB(255, 255, 255),
      {"#FFFFFF", "#ffffff", "FFFFFF", "255,255,255", "rgb(255, 255, 255)", "hsl(0, 0%, 100%)",
@@ -48,23 +48,23 @@ const TFormatRow kFormatRows[] = {
       "oklch(100.00% 0.0000 none)", "white"}},
     {"gray_has_no_hue_and_no_sign_on_zero",
      RGB(128, 128, 128),
-     {"#808080", "#808080", "808080", "128,128,128", "rgb(128, 128, 128)", "hsl(0, 0%, 50%)", "hsv(0, 0%, 50%)",
-      "cmyk(0%, 0%, 0%, 50%)", "0.502, 0.502, 0.502", "lab(53.59% 0.00 0.00)", "oklch(59.99% 0.0000 none)",
-      "gray"}},
+     {"#808080", "#808080", "808080", "128,128,128", "rgb(128, 128, 128)", "hsl(0, 0%, 50%)",
+      "hsv(0, 0%, 50%)", "cmyk(0%, 0%, 0%, 50%)", "0.502, 0.502, 0.502", "lab(53.59% 0.00 0.00)",
+      "oklch(59.99% 0.0000 none)", "gray"}},
     {"red",
      RGB(255, 0, 0),
      {"#FF0000", "#ff0000", "FF0000", "255,0,0", "rgb(255, 0, 0)", "hsl(0, 100%, 50%)", "hsv(0, 100%, 100%)",
-      "cmyk(0%, 100%, 100%, 0%)", "1.000, 0.000, 0.000", "lab(54.29% 80.80 69.89)", "oklch(62.80% 0.2577 29.23)",
-      "red"}},
+      "cmyk(0%, 100%, 100%, 0%)", "1.000, 0.000, 0.000", "lab(54.29% 80.80 69.89)",
+      "oklch(62.80% 0.2577 29.23)", "red"}},
     {"green",
      RGB(0, 255, 0),
-     {"#00FF00", "#00ff00", "00FF00", "0,255,0", "rgb(0, 255, 0)", "hsl(120, 100%, 50%)", "hsv(120, 100%, 100%)",
-      "cmyk(100%, 0%, 100%, 0%)", "0.000, 1.000, 0.000", "lab(87.82% -79.27 80.99)", "oklch(86.64% 0.2948 142.50)",
-      "lime"}},
+     {"#00FF00", "#00ff00", "00FF00", "0,255,0", "rgb(0, 255, 0)", "hsl(120, 100%, 50%)",
+      "hsv(120, 100%, 100%)", "cmyk(100%, 0%, 100%, 0%)", "0.000, 1.000, 0.000", "lab(87.82% -79.27 80.99)",
+      "oklch(86.64% 0.2948 142.50)", "lime"}},
     {"blue",
      RGB(0, 0, 255),
-     {"#0000FF", "#0000ff", "0000FF", "0,0,255", "rgb(0, 0, 255)", "hsl(240, 100%, 50%)", "hsv(240, 100%, 100%)",
-      "cmyk(100%, 100%, 0%, 0%)", "0.000, 0.000, 1.000", "lab(29.57% 68.29 -112.03)",
+     {"#0000FF", "#0000ff", "0000FF", "0,0,255", "rgb(0, 0, 255)", "hsl(240, 100%, 50%)",
+      "hsv(240, 100%, 100%)", "cmyk(100%, 100%, 0%, 0%)", "0.000, 0.000, 1.000", "lab(29.57% 68.29 -112.03)",
       "oklch(45.20% 0.3132 264.05)", "blue"}},
     {"cyan",
      RGB(0, 255, 255),
@@ -78,9 +78,9 @@ const TFormatRow kFormatRows[] = {
       "oklch(70.17% 0.3225 328.36)", "fuchsia"}},
     {"yellow",
      RGB(255, 255, 0),
-     {"#FFFF00", "#ffff00", "FFFF00", "255,255,0", "rgb(255, 255, 0)", "hsl(60, 100%, 50%)", "hsv(60, 100%, 100%)",
-      "cmyk(0%, 0%, 100%, 0%)", "1.000, 1.000, 0.000", "lab(97.61% -15.75 93.39)", "oklch(96.80% 0.2110 109.77)",
-      "yellow"}},
+     {"#FFFF00", "#ffff00", "FFFF00", "255,255,0", "rgb(255, 255, 0)", "hsl(60, 100%, 50%)",
+      "hsv(60, 100%, 100%)", "cmyk(0%, 0%, 100%, 0%)", "1.000, 1.000, 0.000", "lab(97.61% -15.75 93.39)",
+      "oklch(96.80% 0.2110 109.77)", "yellow"}},
 };
 
 class FormatTable : public ::testing::TestWithParam<TFormatRow> {};
@@ -134,7 +134,9 @@ const TRoundingRow kRoundingRows[] = {
 
 class FormatRounding : public ::testing::TestWithParam<TRoundingRow> {};
 
-TEST_P(FormatRounding, FollowsTheRule) { EXPECT_EQ(TextOf(GetParam().Format, GetParam().Color), GetParam().Text); }
+TEST_P(FormatRounding, FollowsTheRule) {
+    EXPECT_EQ(TextOf(GetParam().Format, GetParam().Color), GetParam().Text);
+}
 
 INSTANTIATE_TEST_SUITE_P(, FormatRounding, ::testing::ValuesIn(kRoundingRows),
                          [](const auto& row) { return std::string(row.param.Name); });

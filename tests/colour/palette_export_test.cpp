@@ -112,8 +112,8 @@ public:
             if (U16() != 0)
                 return Fail("not a global colour");
             if (FAt - start != length)
-                return Fail("block " + std::to_string(i) + " says " + std::to_string(length) + " bytes, holds " +
-                            std::to_string(FAt - start));
+                return Fail("block " + std::to_string(i) + " says " + std::to_string(length) +
+                            " bytes, holds " + std::to_string(FAt - start));
             swatches.push_back(swatch);
         }
         if (FError.empty() && FAt != FBytes.size())
@@ -157,7 +157,8 @@ private:
 };
 
 TEST(AseFile, ReadsBackEveryColourWithItsName) {
-    const TExportColours colours = ExportColoursOf(RGB(0x47, 0x61, 0xF0), TGrayCorrectionMode::gcPartial, kRecent);
+    const TExportColours colours =
+        ExportColoursOf(RGB(0x47, 0x61, 0xF0), TGrayCorrectionMode::gcPartial, kRecent);
     const std::string bytes = ExportFileBytes(colours, TExportType::Ase);
     TAseReader reader(bytes);
     const std::vector<TAseSwatch> swatches = reader.Read();
