@@ -3,9 +3,12 @@
 #include <array>
 #include <exception>
 #include <initializer_list>
+#include <vector>
 
 #include "cli/cli_internal.h"
 #include "colour/colour.h"
+#include "colour/contrast.h"
+#include "colour/formats.h"
 #include "colour/hsv.h"
 #include "colour/readouts.h"
 #include "core/conversions.h"
@@ -16,6 +19,11 @@ namespace {
 
 constexpr std::string_view kProgram = "tintwell-cli";
 
+constexpr TColor kWhite = RGB(255, 255, 255);
+constexpr TColor kBlack = RGB(0, 0, 0);
+
+// The help's two halves; the formats, with their texts for kExampleColour, come between them from
+// the table itself, so a format added there is never missing here.
 constexpr std::string_view kUsage =
     "Usage: tintwell-cli COMMAND [OPTIONS]\n"
     "\n"
@@ -25,16 +33,27 @@ constexpr std::string_view kUsage =
     "  show COLOUR [--correction maximized|average|partial] [--json]\n"
     "      The readouts of one colour: the colour itself, its inverse, the inverse\n"
     "      with gray correction (maximized unless chosen), its HSV and its\n"
-    "      five-colour palette.\n"
-    "  show - [--correction ...] [--json]\n"
+    "      five-colour palette. The JSON object also holds the colour in every\n"
+    "      format and its contrast with white, black, the inverse and the\n"
+    "      corrected inverse.\n"
+    "  show COLOUR --format FORMAT[,FORMAT...]\n"
+    "      The colour in each format named, one line each, the text alone, in the\n"
+    "      order given. With --format all, every format as NAME: TEXT.\n"
+    "  show - [--correction ...] [--json | --format FORMAT[,FORMAT...]]\n"
     "      The same for each line of standard input, one output line each:\n"
     "      original, inverse, corrected, H,S,V and the five palette colours, or one\n"
-    "      JSON object. A line that is no colour is reported with its number on\n"
+    "      JSON object, or the formats' texts joined by tabs (every format with\n"
+    "      all). A line that is no colour is reported with its number on\n"
     "      standard error, the others go on, and the exit status is then 1.\n"
-    "  average [--jobs N] [--json] FILE...\n"
+    "  contrast COLOUR COLOUR [--json]\n"
+    "      The WCAG 2 contrast ratio of two colours, cut to two decimals, and the\n"
+    "      level it reaches: AAA (7 and above), AA (4.5), AA large (3) or fail;\n"
+    "      for example 4.95:1 AA.\n"
+    "  average [--jobs N] [--json] [--format FORMAT] FILE...\n"
     "      Each image's average colour: per channel, the level half of the\n"
     "      pixels lie below. N files at once (every core unless told), the\n"
-    "      results in the order of the files.\n"
+    "      results in the order of the files. The colour is written #RRGGBB\n"
+    "      unless another FORMAT is chosen.\n"
     "  stats [--plane PLANE]... [--json] FILE\n"
     "      Nine statistics per plane (red, green and blue unless chosen).\n"
     "  histogram --plane PLANE [--json] FILE\n"
@@ -45,11 +64,29 @@ constexpr std::string_view kUsage =
     "  --version    Show the version.\n"
     "\n"
     "COLOUR is #RRGGBB or RRGGBB (hexadecimal, either case) or R,G,B (decimal 0..255).\n"
+    "FORMAT is one of these names, each shown with its text for #4761F0, or all for\n"
+    "every one:\n";
+
+constexpr TColor kExampleColour = RGB(0x47, 0x61, 0xF0);
+
+constexpr std::string_view kUsageEnd =
+    "  The name is the nearest CSS colour name, with ~ unless it is exact.\n"
     "FILE is a .bmp, .ico, .wmf, .emf, .jpg, .jpeg, .tif or .tiff image.\n"
     "PLANE is a name or its number: gray (0), red, green, blue, hsv-hue, hsv-saturation,\n"
     "hsv-value, hls-hue, hls-lightness, hls-saturation, cyan, magenta, yellow, black,\n"
     "intensity, luminance (15).\n"
     "Exit status: 0 success, 1 a file failed, 2 bad usage.\n";
+
+void WriteUsage(std::ostream& out) {
+    out << kUsage;
+    constexpr std::size_t kTextColumn = 11;
+    for (const TColorFormat& format : ColorFormats()) {
+        const std::size_t name = format.Name.size();
+        out << "  " << format.Name << std::string(name < kTextColumn ? kTextColumn - name : 1, ' ')
+            << format.Text(kExampleColour) << '\n';
+    }
+    out << kUsageEnd;
+}
 
 constexpr std::array<std::string_view, 3> kModeNames = {"maximized", "average", "partial"};
 
@@ -101,6 +138,14 @@ void WriteShowText(std::ostream& out, const TColorReadouts& r, TGrayCorrectionMo
     }
 }
 
+// A contrast as a JSON object; the ratio is a number, cut as people are shown it, so the JSON and
+// the text say the same.
+std::string ContrastJson(TColor a, TColor b) {
+    const double ratio = ContrastRatio(a, b);
+    return Join({"{\"ratio\":", ContrastRatioNumber(ratio),
+                 ",\"level\":", JsonString(ContrastLevelName(ContrastLevelOf(ratio))), "}"});
+}
+
 void WriteShowJson(std::ostream& out, const TColorReadouts& r, TGrayCorrectionMode mode,
                    const THSVColor& hsv) {
     out << "{\"original\":" << JsonString(r.Current.HTML) << ",\"inverse\":" << JsonString(r.Inverse.HTML)
@@ -111,7 +156,17 @@ void WriteShowJson(std::ostream& out, const TColorReadouts& r, TGrayCorrectionMo
         << IntToStr(static_cast<long long>(hsv.Value)) << "],\"scheme\":[";
     for (std::size_t i = 0; i < r.Palette.size(); ++i)
         out << (i ? "," : "") << JsonString(r.Palette[i].HTML);
-    out << "]}\n";
+    const TColor colour = r.Current.Color;
+    out << "],\"formats\":{";
+    const char* comma = "";
+    for (const TColorFormat& format : ColorFormats()) {
+        out << comma << JsonString(format.Name) << ':' << JsonString(format.Text(colour));
+        comma = ",";
+    }
+    out << "},\"contrast\":{\"white\":" << ContrastJson(colour, kWhite)
+        << ",\"black\":" << ContrastJson(colour, kBlack)
+        << ",\"inverse\":" << ContrastJson(colour, r.Inverse.Color)
+        << ",\"corrected\":" << ContrastJson(colour, r.Corrected.Color) << "}}\n";
 }
 
 // The batch form's line: the three readouts' codes, the HSV and the palette, blank-separated.
@@ -125,14 +180,40 @@ void WriteShowLine(std::ostream& out, const TColorReadouts& r, const THSVColor& 
     out << '\n';
 }
 
+// One colour in the chosen formats: the texts alone, one a line, or with "all" each after its name,
+// so that a person can tell them apart.
+void WriteFormatsText(std::ostream& out, TColor colour, const TFormatChoice& choice) {
+    for (const TColorFormat* format : choice.Formats) {
+        if (choice.All)
+            out << format->Name << ": ";
+        out << format->Text(colour) << '\n';
+    }
+}
+
+// The batch form's line with --format: the texts joined by tabs, which no format's text holds.
+void WriteFormatsLine(std::ostream& out, TColor colour, const TFormatChoice& choice) {
+    const char* tab = "";
+    for (const TColorFormat* format : choice.Formats) {
+        out << tab << format->Text(colour);
+        tab = "\t";
+    }
+    out << '\n';
+}
+
 std::string NotAColour(std::string_view text) {
     return Join({"'", Printable(text),
                  "' is not a colour; use #RRGGBB or RRGGBB (hexadecimal) or R,G,B (decimal 0..255)"});
 }
 
+// What show writes for each colour: the readouts as text or JSON, or the chosen formats.
+struct TShowOutput {
+    TGrayCorrectionMode Mode = TGrayCorrectionMode::gcMaximized;
+    bool Json = false;
+    TFormatChoice Formats;
+};
+
 // show -: every line of in; a bad line is reported with its number and the rest go on.
-int RunShowBatch(std::istream& in, std::ostream& out, std::ostream& err, TGrayCorrectionMode mode,
-                 bool json) {
+int RunShowBatch(std::istream& in, std::ostream& out, std::ostream& err, const TShowOutput& shown) {
     int code = kExitOk;
     std::string line;
     for (long long number = 1; std::getline(in, line); ++number) {
@@ -144,10 +225,14 @@ int RunShowBatch(std::istream& in, std::ostream& out, std::ostream& err, TGrayCo
             code = kExitFileFailed;
             continue;
         }
-        const TColorReadouts readouts = ComputeReadouts(*colour, mode);
+        if (shown.Formats.Given()) {
+            WriteFormatsLine(out, *colour, shown.Formats);
+            continue;
+        }
+        const TColorReadouts readouts = ComputeReadouts(*colour, shown.Mode);
         const THSVColor hsv = ColorToHSV(*colour);
-        if (json)
-            WriteShowJson(out, readouts, mode, hsv);
+        if (shown.Json)
+            WriteShowJson(out, readouts, shown.Mode, hsv);
         else
             WriteShowLine(out, readouts, hsv);
     }
@@ -156,14 +241,13 @@ int RunShowBatch(std::istream& in, std::ostream& out, std::ostream& err, TGrayCo
 
 int RunShow(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
     std::optional<std::string> colourText;
-    TGrayCorrectionMode mode = TGrayCorrectionMode::gcMaximized;
-    bool json = false;
+    TShowOutput shown;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         std::string_view value;
         TOption option = TOption::No;
         if (arg == "--json") {
-            json = true;
+            shown.Json = true;
         } else if ((option = OptionValue(args, i, "correction", value)) != TOption::No) {
             if (option == TOption::Missing)
                 return UsageError(err, "--correction needs a value: maximized, average or partial");
@@ -171,7 +255,10 @@ int RunShow(std::span<const std::string> args, std::istream& in, std::ostream& o
             if (!parsed)
                 return UsageError(err, Join({"'", Printable(value),
                                              "' is not a correction; use maximized, average or partial"}));
-            mode = *parsed;
+            shown.Mode = *parsed;
+        } else if ((option = OptionValue(args, i, "format", value)) != TOption::No) {
+            if (const auto usage = AddFormats(option, value, shown.Formats, err))
+                return *usage;
         } else if (arg.starts_with("--")) {
             return UsageError(err, Join({"unknown option '", Printable(arg), "' for show"}));
         } else if (colourText) {
@@ -181,24 +268,92 @@ int RunShow(std::span<const std::string> args, std::istream& in, std::ostream& o
             colourText = std::string(arg);
         }
     }
+    if (shown.Json && shown.Formats.Given())
+        return UsageError(err, "show takes --format or --json, not both: the JSON holds every format");
     if (!colourText)
         return UsageError(err, "show needs a colour: #RRGGBB, RRGGBB or R,G,B, or - for standard input");
     if (*colourText == "-")
-        return RunShowBatch(in, out, err, mode, json);
+        return RunShowBatch(in, out, err, shown);
     const auto colour = ParseColourArgument(*colourText);
     if (!colour)
         return UsageError(err, NotAColour(*colourText));
 
-    const TColorReadouts readouts = ComputeReadouts(*colour, mode);
+    if (shown.Formats.Given()) {
+        WriteFormatsText(out, *colour, shown.Formats);
+        return kExitOk;
+    }
+    const TColorReadouts readouts = ComputeReadouts(*colour, shown.Mode);
     const THSVColor hsv = ColorToHSV(*colour);
-    if (json)
-        WriteShowJson(out, readouts, mode, hsv);
+    if (shown.Json)
+        WriteShowJson(out, readouts, shown.Mode, hsv);
     else
-        WriteShowText(out, readouts, mode, hsv);
+        WriteShowText(out, readouts, shown.Mode, hsv);
+    return kExitOk;
+}
+
+int RunContrast(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    std::vector<TColor> colours;
+    bool json = false;
+    for (const std::string_view arg : args) {
+        if (arg == "--json") {
+            json = true;
+        } else if (arg.starts_with("--")) {
+            return UsageError(err, Join({"unknown option '", Printable(arg), "' for contrast"}));
+        } else if (colours.size() == 2) {
+            return UsageError(
+                err, Join({"contrast takes two colours, and '", Printable(arg), "' is a third one"}));
+        } else {
+            const auto colour = ParseColourArgument(arg);
+            if (!colour)
+                return UsageError(err, NotAColour(arg));
+            colours.push_back(*colour);
+        }
+    }
+    if (colours.size() != 2)
+        return UsageError(err, "contrast needs two colours: #RRGGBB, RRGGBB or R,G,B each");
+    if (json) {
+        out << ContrastJson(colours[0], colours[1]) << '\n';
+    } else {
+        const double ratio = ContrastRatio(colours[0], colours[1]);
+        out << ContrastRatioText(ratio) << ' ' << ContrastLevelName(ContrastLevelOf(ratio)) << '\n';
+    }
     return kExitOk;
 }
 
 } // namespace
+
+std::optional<int> AddFormats(TOption option, std::string_view value, TFormatChoice& choice,
+                              std::ostream& err) {
+    const auto names = [] { return Join({"use ", ColorFormatNames(", "), ", or all"}); };
+    if (option == TOption::Missing || value.empty())
+        return UsageError(err, Join({"--format needs a format name; ", names()}));
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = value.find(',', start);
+        const std::string_view name =
+            value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (name.empty())
+            return UsageError(err,
+                              Join({"'", Printable(value),
+                                    "' holds an empty format name; separate the names by single commas"}));
+        // "all" labels its lines and a list does not, so a mix of the two would have no one shape.
+        const bool all = name == "all";
+        const TColorFormat* format = all ? nullptr : FindColorFormat(name);
+        if (!all && format == nullptr)
+            return UsageError(err, Join({"'", Printable(name), "' is not a format; ", names()}));
+        if (choice.All || (all && choice.Given()))
+            return UsageError(err, "--format all stands alone: it takes no other format names");
+        if (all) {
+            for (const TColorFormat& each : ColorFormats())
+                choice.Formats.push_back(&each);
+            choice.All = true;
+        } else {
+            choice.Formats.push_back(format);
+        }
+        if (comma == std::string_view::npos)
+            return std::nullopt;
+        start = comma + 1;
+    }
+}
 
 std::string Join(std::initializer_list<std::string_view> parts) {
     std::string joined;
@@ -324,7 +479,7 @@ int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, 
             return UsageError(err, "no command given");
         const std::string_view command = args.front();
         if (command == "--help" || command == "-h") {
-            out << kUsage;
+            WriteUsage(out);
             return kExitOk;
         }
         if (command == "--version") {
@@ -333,6 +488,8 @@ int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, 
         }
         if (command == "show")
             return RunShow(args.subspan(1), in, out, err);
+        if (command == "contrast")
+            return RunContrast(args.subspan(1), out, err);
         if (command == "average")
             return RunAverage(args.subspan(1), out, err);
         if (command == "stats")

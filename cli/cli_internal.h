@@ -4,10 +4,16 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace tintwell {
+struct TColorFormat;
+}
 
 namespace tintwell::cli {
 
@@ -22,6 +28,20 @@ int UsageError(std::ostream& err, std::string_view message);
 enum class TOption { No, Value, Missing };
 TOption OptionValue(std::span<const std::string> args, std::size_t& i, std::string_view name,
                     std::string_view& value);
+
+// What --format chose: the formats to write, in that order; with "all", every format of the
+// table in its order, which a command may write differently (with the names, for one colour).
+struct TFormatChoice {
+    std::vector<const TColorFormat*> Formats;
+    bool All = false;
+
+    bool Given() const noexcept { return !Formats.empty(); }
+};
+
+// Adds the names of one --format value (NAME[,NAME...] or all) to choice. An empty or unknown name,
+// or "all" beside other names, is a usage error, whose exit code it returns.
+std::optional<int> AddFormats(TOption option, std::string_view value, TFormatChoice& choice,
+                              std::ostream& err);
 
 // A file name made safe for one line of text: control bytes as \xNN, nothing cut.
 std::string PrintableFileName(std::string_view name);

@@ -14,6 +14,7 @@
 #include "cli/cli_internal.h"
 #include "cli/image_road.h"
 #include "colour/colour.h"
+#include "colour/formats.h"
 #include "core/conversions.h"
 #include "core/exception.h"
 #include "stats/average_colour.h"
@@ -65,13 +66,21 @@ TRoadHistograms HistogramsOf(const std::string& file, std::span<const TPixelPlan
 // Threads that count beside the decoder when one file has the machine to itself.
 unsigned CountingWorkers() { return std::min(std::thread::hardware_concurrency(), 4u); }
 
-// The common option shape: --json, repeated --plane values (stats, histogram), --jobs (average),
-// and file operands.
+// The common option shape: --json, repeated --plane values (stats, histogram), --jobs and --format
+// (average), and file operands.
 struct TArgs {
     bool Json = false;
     std::vector<TPixelPlane> Planes;
     std::optional<unsigned> Jobs;
+    TFormatChoice Formats;
     std::vector<std::string> Files;
+};
+
+// The options a command takes beyond --json.
+struct TAllowed {
+    bool Planes = false;
+    bool Jobs = false;
+    bool Format = false;
 };
 
 constexpr unsigned kMostJobs = 1024;
@@ -84,8 +93,8 @@ std::optional<unsigned> ParseJobs(std::string_view text) {
     return jobs;
 }
 
-std::optional<int> ParseArgs(std::string_view command, std::span<const std::string> args, bool planesAllowed,
-                             TArgs& parsed, std::ostream& err, bool jobsAllowed = false) {
+std::optional<int> ParseArgs(std::string_view command, std::span<const std::string> args, TAllowed allowed,
+                             TArgs& parsed, std::ostream& err) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -97,7 +106,7 @@ std::optional<int> ParseArgs(std::string_view command, std::span<const std::stri
             optionsEnded = true;
         } else if (arg == "--json") {
             parsed.Json = true;
-        } else if (planesAllowed && (option = OptionValue(args, i, "plane", value)) != TOption::No) {
+        } else if (allowed.Planes && (option = OptionValue(args, i, "plane", value)) != TOption::No) {
             if (option == TOption::Missing)
                 return UsageError(err, "--plane needs a plane name or number");
             const auto plane = ParsePlane(value);
@@ -105,13 +114,16 @@ std::optional<int> ParseArgs(std::string_view command, std::span<const std::stri
                 return UsageError(err, Join({"'", Printable(value),
                                              "' is not a plane; see 'tintwell-cli --help' for the names"}));
             parsed.Planes.push_back(*plane);
-        } else if (jobsAllowed && (option = OptionValue(args, i, "jobs", value)) != TOption::No) {
+        } else if (allowed.Jobs && (option = OptionValue(args, i, "jobs", value)) != TOption::No) {
             if (option == TOption::Missing)
                 return UsageError(err, "--jobs needs a number");
             parsed.Jobs = ParseJobs(value);
             if (!parsed.Jobs)
                 return UsageError(err,
                                   Join({"'", Printable(value), "' is not a number of jobs; use 1 to 1024"}));
+        } else if (allowed.Format && (option = OptionValue(args, i, "format", value)) != TOption::No) {
+            if (const auto usage = AddFormats(option, value, parsed.Formats, err))
+                return usage;
         } else {
             return UsageError(err, Join({"unknown option '", Printable(arg), "' for ", command}));
         }
@@ -134,7 +146,7 @@ std::optional<int> RequireOneFile(std::string_view command, const TArgs& parsed,
 
 // One file's average colour, or why it has none.
 struct TAverage {
-    std::string Colour;
+    TColor Colour = 0;
     std::string Error;
 };
 
@@ -144,9 +156,7 @@ TAverage AverageOf(const std::string& file, unsigned workers) {
     const TRoadHistograms result = HistogramsOf(file, kChannels, workers);
     if (!result.Error.empty())
         return {{}, result.Error};
-    return {
-        ColorToHTML(HistogramAverageColor(result.Histograms[0], result.Histograms[1], result.Histograms[2])),
-        {}};
+    return {HistogramAverageColor(result.Histograms[0], result.Histograms[1], result.Histograms[2]), {}};
 }
 
 // The files' averages, computed by up to `jobs` threads, each file by one of them; report(i, result)
@@ -186,10 +196,17 @@ void ForEachAverage(const std::vector<std::string>& files, unsigned jobs, TRepor
 
 int RunAverage(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     TArgs parsed;
-    if (const auto usage = ParseArgs("average", args, false, parsed, err, true))
+    if (const auto usage = ParseArgs("average", args, {.Jobs = true, .Format = true}, parsed, err))
         return *usage;
+    // Its line holds one colour before the file's name; several texts there would have no clear end.
+    if (parsed.Formats.All || parsed.Formats.Formats.size() > 1)
+        return UsageError(err, "average takes one format name, not a list or all");
     if (parsed.Files.empty())
         return UsageError(err, "average needs at least one file");
+    const TColorFormat* format = parsed.Formats.Given() ? parsed.Formats.Formats.front() : nullptr;
+    const auto colourText = [format](TColor colour) {
+        return format != nullptr ? format->Text(colour) : ColorToHTML(colour);
+    };
     const unsigned jobs = parsed.Jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
     int code = kExitOk;
     if (parsed.Json)
@@ -200,11 +217,11 @@ int RunAverage(std::span<const std::string> args, std::ostream& out, std::ostrea
             code = FileError(err, file, result.Error);
         if (parsed.Json) {
             out << (i ? "," : "") << "{\"file\":" << JsonString(file) << ','
-                << (result.Error.empty() ? "\"average\":" + JsonString(result.Colour)
+                << (result.Error.empty() ? "\"average\":" + JsonString(colourText(result.Colour))
                                          : "\"error\":" + JsonString(result.Error))
                 << '}';
         } else if (result.Error.empty()) {
-            out << result.Colour << "  " << PrintableFileName(file) << '\n';
+            out << colourText(result.Colour) << "  " << PrintableFileName(file) << '\n';
         }
     });
     if (parsed.Json)
@@ -214,7 +231,7 @@ int RunAverage(std::span<const std::string> args, std::ostream& out, std::ostrea
 
 int RunStats(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     TArgs parsed;
-    if (const auto usage = ParseArgs("stats", args, true, parsed, err))
+    if (const auto usage = ParseArgs("stats", args, {.Planes = true}, parsed, err))
         return *usage;
     if (const auto usage = RequireOneFile("stats", parsed, err))
         return *usage;
@@ -252,7 +269,7 @@ int RunStats(std::span<const std::string> args, std::ostream& out, std::ostream&
 
 int RunHistogram(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     TArgs parsed;
-    if (const auto usage = ParseArgs("histogram", args, true, parsed, err))
+    if (const auto usage = ParseArgs("histogram", args, {.Planes = true}, parsed, err))
         return *usage;
     if (parsed.Planes.size() != 1)
         return UsageError(err, "histogram needs exactly one --plane");
@@ -277,7 +294,7 @@ int RunHistogram(std::span<const std::string> args, std::ostream& out, std::ostr
 
 int RunInfo(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     TArgs parsed;
-    if (const auto usage = ParseArgs("info", args, false, parsed, err))
+    if (const auto usage = ParseArgs("info", args, {}, parsed, err))
         return *usage;
     if (const auto usage = RequireOneFile("info", parsed, err))
         return *usage;

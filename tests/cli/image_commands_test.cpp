@@ -95,6 +95,22 @@ TEST_F(ImageCommands, AverageJsonCarriesErrorsInPlace) {
                          JsonString(icon) + ",\"error\":\"Cannot assign a TIcon to a TBitmap\"}]\n");
 }
 
+// --format puts the chosen format's text where #RRGGBB stood, in the text and in the JSON alike; a
+// file that fails is reported as without it. #818181 is 129/255 = 50.6% light.
+TEST_F(ImageCommands, AverageInAChosenFormat) {
+    const Result text = RunWith({"average", "--format", "rgb", gray, teal});
+    EXPECT_EQ(text.code, kExitOk);
+    EXPECT_EQ(text.out, "rgb(129, 129, 129)  " + gray + "\nrgb(1, 129, 255)  " + teal + "\n");
+    const std::string broken = dir.Write("broken.bmp", {'B', 'M', 0});
+    const Result json = RunWith({"average", "--json", "--format=hsl", "--jobs", "2", gray, broken, teal});
+    EXPECT_EQ(json.code, kExitFileFailed);
+    EXPECT_EQ(json.out, "[{\"file\":" + JsonString(gray) +
+                            ",\"average\":\"hsl(0, 0%, 51%)\"},{\"file\":" + JsonString(broken) +
+                            ",\"error\":\"Bitmap image is not valid\"},{\"file\":" + JsonString(teal) +
+                            ",\"average\":\"hsl(210, 100%, 50%)\"}]\n");
+    EXPECT_EQ(RunWith({"average", "--format", "hex", gray}).out, RunWith({"average", gray}).out);
+}
+
 TEST_F(ImageCommands, StatsJsonForChosenPlanes) {
     const Result r = RunWith({"stats", "--plane", "blue", "--plane=0", "--json", teal});
     EXPECT_EQ(r.code, kExitOk) << r.err;
@@ -184,6 +200,13 @@ const UsageCase kUsage[] = {
     {"too_many_jobs", {"average", "--jobs", "1025", "a.bmp"}, "'1025' is not a number of jobs"},
     {"jobs_missing_value", {"average", "a.bmp", "--jobs"}, "--jobs needs a number"},
     {"jobs_on_stats", {"stats", "--jobs", "2", "a.bmp"}, "unknown option '--jobs' for stats"},
+    {"average_format_all",
+     {"average", "--format", "all", "a.bmp"},
+     "average takes one format name, not a list or all"},
+    {"average_format_list", {"average", "--format=hex,rgb", "a.bmp"}, "average takes one format name"},
+    {"average_format_unknown", {"average", "--format", "HEX", "a.bmp"}, "'HEX' is not a format; use hex, "},
+    {"average_format_missing_value", {"average", "a.bmp", "--format"}, "--format needs a format name"},
+    {"format_on_stats", {"stats", "--format", "hex", "a.bmp"}, "unknown option '--format' for stats"},
 };
 
 class ImageCommandUsage : public ::testing::TestWithParam<UsageCase> {};
