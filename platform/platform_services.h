@@ -90,6 +90,12 @@ struct TFilePreview {
 };
 using TFilePreviewProvider = std::function<std::optional<TFilePreview>(const std::string& fileName)>;
 
+// What the save dialog gives: the file name and the filter row it was chosen under.
+struct TSaveFileChoice {
+    std::string FileName;
+    std::size_t FilterRow = 0;
+};
+
 // Every call this program makes into the operating system. Widgets and start-up receive it by
 // reference; the real implementation is TQtPlatformServices, tests use a recording fake.
 // Pixel reads and ellipse drawing on bitmaps, and the bitmap, icon and metafile readers, are
@@ -156,6 +162,10 @@ public:
     virtual std::optional<std::string> OpenPictureDialog(QWidget* parent,
                                                          const std::vector<TFileFilterRow>& filter,
                                                          const TFilePreviewProvider& preview) = 0;
+    // The modal save dialog, asking before it replaces a file: the chosen name and the index of the
+    // filter row shown when it was chosen, or nothing on cancel.
+    virtual std::optional<TSaveFileChoice> SaveFileDialog(QWidget* parent,
+                                                          const std::vector<TFileFilterRow>& filter) = 0;
 
     // LANG as set ("" when unset), the user's locale as ISO language and country ("de", "AT"),
     // and its number and date formats.

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -256,6 +257,24 @@ std::optional<std::string> TQtPlatformServices::OpenPictureDialog(QWidget* paren
     if (!accepted)
         return std::nullopt;
     return dialog.ChosenFile();
+}
+
+std::optional<TSaveFileChoice> TQtPlatformServices::SaveFileDialog(QWidget* parent,
+                                                                  const std::vector<TFileFilterRow>& filter) {
+    // Qt's own dialog rather than the desktop's, as the open dialog is ours: the same look, and a
+    // filter row that comes back by its index.
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList rows;
+    for (const TFileFilterRow& row : filter)
+        rows.push_back(QString::fromStdString(row.Text));
+    dialog.setNameFilters(rows);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const qsizetype row = rows.indexOf(dialog.selectedNameFilter());
+    return TSaveFileChoice{dialog.selectedFiles().front().toStdString(), row < 0 ? 0 : static_cast<std::size_t>(row)};
 }
 
 std::string TQtPlatformServices::EnvironmentLang() const {

@@ -37,6 +37,7 @@ public:
     QPoint Cursor{0, 0};
     bool CursorFails = false;
     std::optional<std::string> ChosenFile;
+    std::optional<TSaveFileChoice> SaveChoice; // the save dialog's answer; nothing: cancelled
     std::map<std::string, TKeyValues, std::less<>> Registry; // by the path as passed
     bool RegistryUnreadable = false;  // opening for reading raises, as for a file that cannot be read
     bool RegistryUncreatable = false; // opening for writing gives no key
@@ -64,6 +65,8 @@ public:
     std::vector<TFakeTimer*> Timers; // owned by their callers
     QWidget* Foreground = nullptr;
     int Dialogs = 0;
+    int SaveDialogs = 0;
+    std::vector<TFileFilterRow> LastSaveFilter;
     std::vector<bool> BusyHistory; // each SetBusyCursor call, in order
     int RegistryOpens = 0;
     int Grabs = 0;
@@ -170,6 +173,11 @@ public:
         LastFilter = filter;
         LastPreview = preview;
         return ChosenFile;
+    }
+    std::optional<TSaveFileChoice> SaveFileDialog(QWidget*, const std::vector<TFileFilterRow>& filter) override {
+        ++SaveDialogs;
+        LastSaveFilter = filter;
+        return SaveChoice;
     }
     std::string EnvironmentLang() const override { return Lang; }
     std::pair<std::string, std::string> LocaleIsoNames() const override { return IsoNames; }
