@@ -82,6 +82,19 @@ enum class TScreenPickOutcome { Picked, Cancelled, Failed };
 using TScreenPickDone =
     std::function<void(TScreenPickOutcome outcome, TColor colour, const std::string& reason)>;
 
+// A pointer button pressed while the input is grabbed: which one, and where on the desktop, in
+// device pixels as CursorPos counts them.
+using TPointerPress = std::function<void(Qt::MouseButton button, QPoint device)>;
+
+// How an attempt to grab the pointer and the keyboard ended. Busy: another program holds one of
+// them (a menu that is open, a window manager's key binding still held) or the window is not on the
+// screen yet, which passes; try again shortly. Failed: it will not work here.
+enum class TGrabOutcome { Grabbed, Busy, Failed };
+struct TInputGrab {
+    TGrabOutcome Outcome = TGrabOutcome::Failed;
+    std::string Reason; // a resource text, translated, when not grabbed
+};
+
 // What the open dialog's picture pane shows for a file: the picture (already scaled as the
 // caller likes) and its real size, or nothing when the file does not load.
 struct TFilePreview {
@@ -124,6 +137,21 @@ public:
     // The pointer in screen coordinates, in device pixels like GrabScreen; raises EPlatformError
     // when it cannot be had.
     virtual QPoint CursorPos() const = 0;
+    // The whole desktop in device pixels: on X11 the root window, which spans every monitor (and
+    // the gaps between monitors of different sizes); elsewhere the screens' bounds. Empty when
+    // there is no screen.
+    virtual QRect DesktopPixels() const = 0;
+    // Moves the pointer to a point in device pixels, which the caller has clamped to
+    // DesktopPixels; where it cannot be moved (no X server) nothing happens. A CursorPos after it
+    // reads the new place.
+    virtual void WarpPointer(QPoint device) = 0;
+    // Grabs the pointer (with a crosshair) and the keyboard for window, which must be shown: every
+    // key goes to window's focus widget, and every press of a pointer button other than the wheel,
+    // wherever it is, goes to onPress (from the event loop) and nowhere else. The wheel still
+    // reaches the widget under the pointer. Only on X11; elsewhere Failed.
+    virtual TInputGrab GrabInput(QWidget& window, TPointerPress onPress) = 0;
+    // Gives both back; nothing when nothing is grabbed.
+    virtual void ReleaseInput() noexcept = 0;
     virtual void BringToForeground(QWidget& window) = 0;
     virtual void SetFocus(QWidget& control) = 0;
     // The primary screen's size in the coordinates of window positions (logical pixels), and in

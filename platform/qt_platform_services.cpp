@@ -152,6 +152,65 @@ QPoint TQtPlatformServices::CursorPos() const {
     return {qRound(logical.x() * ratio), qRound(logical.y() * ratio)};
 }
 
+QRect TQtPlatformServices::DesktopPixels() const {
+    if (TX11Screen* x11 = X11Screen())
+        return {QPoint(0, 0), x11->RootSize()};
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect logical = screen->geometry();
+        desktop |= QRect(QPoint(qRound(logical.x() * ratio), qRound(logical.y() * ratio)),
+                         (QSizeF(logical.size()) * ratio).toSize());
+    }
+    return desktop;
+}
+
+void TQtPlatformServices::WarpPointer(QPoint device) {
+    if (TX11Screen* x11 = X11Screen())
+        x11->WarpPointer(device);
+}
+
+TInputGrab TQtPlatformServices::GrabInput(QWidget& window, TPointerPress onPress) {
+    TX11Screen* x11 = X11Screen();
+    if (x11 == nullptr)
+        return {TGrabOutcome::Failed,
+                ResString(N_("The pointer can be taken for a pick only on an X11 display"))};
+    const auto toQt = [](int button) {
+        switch (button) {
+        case 1: return Qt::LeftButton;
+        case 2: return Qt::MiddleButton;
+        case 3: return Qt::RightButton;
+        case 8: return Qt::BackButton;
+        case 9: return Qt::ForwardButton;
+        default: return Qt::NoButton;
+        }
+    };
+    const auto status =
+        x11->Grab(window.winId(),
+                  [onPress = std::move(onPress), toQt](int button, QPoint at) { onPress(toQt(button), at); });
+    using TStatus = TX11Screen::TGrabStatus;
+    switch (status) {
+    case TStatus::Grabbed: return {TGrabOutcome::Grabbed, {}};
+    case TStatus::PointerHeld:
+        return {TGrabOutcome::Busy,
+                ResString(N_("Another program holds the pointer, so the pick cannot start"))};
+    case TStatus::KeyboardHeld:
+        return {TGrabOutcome::Busy,
+                ResString(N_("Another program holds the keyboard, so the pick cannot start"))};
+    case TStatus::NotViewable:
+        return {TGrabOutcome::Busy,
+                ResString(N_("The pick cannot start: the picker window is not on the screen"))};
+    case TStatus::Refused: break;
+    }
+    return {TGrabOutcome::Failed,
+            ResString(N_("The pick cannot start: the X server refused to grab the pointer"))};
+}
+
+void TQtPlatformServices::ReleaseInput() noexcept {
+    if (FX11Screen != nullptr)
+        FX11Screen->Ungrab();
+}
+
 void TQtPlatformServices::BringToForeground(QWidget& window) {
     window.raise();
     window.activateWindow();

@@ -25,6 +25,10 @@ public:
     bool GrabScreen(const QRect& area, QImage& into) override;
     QImage RenderWidget(QWidget& widget) override;
     QPoint CursorPos() const override;
+    QRect DesktopPixels() const override;
+    void WarpPointer(QPoint device) override;
+    TInputGrab GrabInput(QWidget& window, TPointerPress onPress) override;
+    void ReleaseInput() noexcept override;
     void BringToForeground(QWidget& window) override;
     void SetFocus(QWidget& control) override;
     QSize PrimaryScreenSize() const override;

@@ -1,6 +1,9 @@
 #include "platform/x11_screen.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
@@ -81,6 +84,41 @@ void CopyRows(const std::uint8_t* source, std::size_t sourceStride, QImage& into
     }
 }
 
+// The cursor font's crosshair (X11/cursorfont.h's XC_crosshair); its mask is the next glyph.
+constexpr std::uint16_t kCrosshairGlyph = 34;
+
+// Takes the pointer's button presses and releases out of Qt's stream while the pointer is grabbed:
+// with the grab, X reports them on our window wherever they happen, and Qt would hand them to
+// whichever of our widgets lies at those coordinates. Buttons 4 to 7 are the wheel, left to Qt.
+class TPressFilter : public QAbstractNativeEventFilter {
+public:
+    explicit TPressFilter(std::function<void(int, QPoint)> onPress) : FOnPress(std::move(onPress)) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & 0x7f;
+        if (kind != XCB_BUTTON_PRESS && kind != XCB_BUTTON_RELEASE)
+            return false;
+        // Press and release share one layout.
+        const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (button->detail >= 4 && button->detail <= 7)
+            return false;
+        if (kind == XCB_BUTTON_PRESS) {
+            // Queued: the handler may end the grab, and this filter with it.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [onPress = FOnPress, detail = int(button->detail),
+                 at = QPoint(button->root_x, button->root_y)] { onPress(detail, at); },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
+
+private:
+    std::function<void(int, QPoint)> FOnPress;
+};
+
 } // namespace
 
 struct TX11Screen::TImpl {
@@ -93,6 +131,11 @@ struct TX11Screen::TImpl {
     std::optional<QSize> RootSize;
     // Owns the connections to Qt's screen signals, which end with it.
     QObject ScreenWatch;
+    // While the input is grabbed: the crosshair and the filter that takes the presses.
+    xcb_cursor_t Crosshair = XCB_NONE;
+    std::unique_ptr<TPressFilter> PressFilter;
+    bool PointerGrabbed = false;
+    bool KeyboardGrabbed = false;
 
     void WatchScreen(QScreen* screen) {
         QObject::connect(screen, &QScreen::geometryChanged, &ScreenWatch, [this] { RootSize.reset(); });
@@ -137,7 +180,7 @@ std::unique_ptr<TX11Screen> TX11Screen::ForApplication() {
 
 TX11Screen::TX11Screen(std::unique_ptr<TImpl> impl) : F(std::move(impl)) {}
 
-TX11Screen::~TX11Screen() = default;
+TX11Screen::~TX11Screen() { Ungrab(); }
 
 bool TX11Screen::UsesSharedMemory() const noexcept { return F->HasShm; }
 
@@ -223,6 +266,89 @@ bool TX11Screen::Read(const QRect& area, QImage& into) {
         CopyRows(pixels, static_cast<std::size_t>(inside.width()) * 4, into,
                  inside.topLeft() - area.topLeft(), inside.size());
     return true;
+}
+
+} // namespace tintwell
+
+namespace tintwell {
+
+void TX11Screen::WarpPointer(QPoint root) {
+    xcb_warp_pointer(F->Connection, XCB_NONE, F->Root, 0, 0, 0, 0, static_cast<std::int16_t>(root.x()),
+                     static_cast<std::int16_t>(root.y()));
+    xcb_flush(F->Connection);
+}
+
+TX11Screen::TGrabStatus TX11Screen::Grab(std::uintptr_t window, std::function<void(int, QPoint)> onPress) {
+    Ungrab();
+    xcb_connection_t* connection = F->Connection;
+    const auto target = static_cast<xcb_window_t>(window);
+    if (F->Crosshair == XCB_NONE) {
+        const xcb_font_t font = xcb_generate_id(connection);
+        xcb_open_font(connection, font, 6, "cursor");
+        F->Crosshair = xcb_generate_id(connection);
+        xcb_create_glyph_cursor(connection, F->Crosshair, font, font, kCrosshairGlyph, kCrosshairGlyph + 1, 0,
+                                0, 0, 0xffff, 0xffff, 0xffff);
+        xcb_close_font(connection, font);
+    }
+    // The filter first: a press that comes right after the grab must not reach Qt.
+    F->PressFilter = std::make_unique<TPressFilter>(std::move(onPress));
+    QCoreApplication::instance()->installNativeEventFilter(F->PressFilter.get());
+    const auto fail = [this](TGrabStatus status) {
+        Ungrab();
+        return status;
+    };
+    const auto status = [](std::uint8_t grab, TGrabStatus held) {
+        switch (grab) {
+        case XCB_GRAB_STATUS_SUCCESS: return TGrabStatus::Grabbed;
+        case XCB_GRAB_STATUS_ALREADY_GRABBED:
+        case XCB_GRAB_STATUS_FROZEN: return held;
+        case XCB_GRAB_STATUS_NOT_VIEWABLE: return TGrabStatus::NotViewable;
+        default: return TGrabStatus::Refused;
+        }
+    };
+    TReply<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 0, target, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, F->Crosshair, XCB_CURRENT_TIME),
+        nullptr));
+    if (pointer == nullptr)
+        return fail(TGrabStatus::Refused);
+    if (const TGrabStatus got = status(pointer->status, TGrabStatus::PointerHeld);
+        got != TGrabStatus::Grabbed)
+        return fail(got);
+    F->PointerGrabbed = true;
+    TReply<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(
+        connection,
+        xcb_grab_keyboard(connection, 0, target, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    if (keyboard == nullptr)
+        return fail(TGrabStatus::Refused);
+    if (const TGrabStatus got = status(keyboard->status, TGrabStatus::KeyboardHeld);
+        got != TGrabStatus::Grabbed)
+        return fail(got);
+    F->KeyboardGrabbed = true;
+    return TGrabStatus::Grabbed;
+}
+
+void TX11Screen::Ungrab() noexcept {
+    if (F->PointerGrabbed)
+        xcb_ungrab_pointer(F->Connection, XCB_CURRENT_TIME);
+    if (F->KeyboardGrabbed)
+        xcb_ungrab_keyboard(F->Connection, XCB_CURRENT_TIME);
+    if (F->PointerGrabbed || F->KeyboardGrabbed)
+        xcb_flush(F->Connection);
+    F->PointerGrabbed = false;
+    F->KeyboardGrabbed = false;
+    if (F->PressFilter != nullptr) {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeNativeEventFilter(F->PressFilter.get());
+        F->PressFilter.reset();
+    }
+    if (F->Crosshair != XCB_NONE) {
+        xcb_free_cursor(F->Connection, F->Crosshair);
+        xcb_flush(F->Connection);
+        F->Crosshair = XCB_NONE;
+    }
 }
 
 } // namespace tintwell

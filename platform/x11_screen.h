@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,15 @@ public:
     // it already is, and not shared). What lies outside the root window is black. False when the
     // server refuses the request.
     bool Read(const QRect& area, QImage& into);
+    // Moves the pointer to a point of the root window and flushes, so the next Pointer() sees it.
+    void WarpPointer(QPoint root);
+    // Grabs the pointer (with a crosshair cursor) and the keyboard for the native window: its
+    // keys go to Qt as usual; button presses other than the wheel's are taken from Qt's event
+    // stream and handed to onPress, queued, with their root coordinates.
+    enum class TGrabStatus { Grabbed, PointerHeld, KeyboardHeld, NotViewable, Refused };
+    TGrabStatus Grab(std::uintptr_t window, std::function<void(int button, QPoint root)> onPress);
+    // Gives back what Grab took; nothing when nothing is grabbed.
+    void Ungrab() noexcept;
     // Whether reads go through shared memory.
     bool UsesSharedMemory() const noexcept;
 

@@ -52,6 +52,8 @@ public:
     QSize ScreenPixels{1920, 1080}; // device pixels, as the screen is copied
     std::vector<QRect> Screens;     // empty: the primary screen alone, at (0, 0) with ScreenSize
     TScreenPickChoice PickChoice{TScreenPickPath::X11Copy, {}};
+    QRect Desktop;                        // device pixels; empty: (0, 0) with ScreenPixels
+    std::vector<TInputGrab> GrabAnswers;  // the answers to the next grabs, in order; then Grabbed
     std::unique_ptr<QMimeData> Clipboard; // null: an empty clipboard
 
     // ---- what tests read
@@ -75,6 +77,13 @@ public:
     int PickStarts = 0;                      // portal picks asked for
     int PickCancels = 0;                     // cancels of a pending pick
     TScreenPickDone PendingPick;             // the pick the portal would be answering now
+    std::vector<QPoint> Warps;               // every point the pointer was moved to, in order
+    int GrabAttempts = 0;
+    QWidget* GrabbedFor = nullptr; // the window holding the grab now, or null
+    TPointerPress PointerPress;    // where presses go while grabbed
+    int Releases = 0;              // ReleaseInput calls that gave a grab back
+    // Runs after each grab that succeeded, as the event loop would run on after it.
+    std::function<void()> AfterGrab;
 
     // ---- hooks that run inside a call, as a modal loop or a repaint would run other events
     std::function<void()> DuringErrorBox;
@@ -127,6 +136,41 @@ public:
         if (AfterCursorRead)
             AfterCursorRead();
         return read;
+    }
+    // A press of a pointer button while grabbed, as the grab hands it on; false when nothing is grabbed.
+    bool Press(Qt::MouseButton button, QPoint device) {
+        if (GrabbedFor == nullptr || !PointerPress)
+            return false;
+        PointerPress(button, device);
+        return true;
+    }
+    QRect DesktopPixels() const override {
+        return Desktop.isEmpty() ? QRect(QPoint(0, 0), ScreenPixels) : Desktop;
+    }
+    void WarpPointer(QPoint device) override {
+        Warps.push_back(device);
+        Cursor = device;
+    }
+    TInputGrab GrabInput(QWidget& window, TPointerPress onPress) override {
+        ++GrabAttempts;
+        TInputGrab answer{TGrabOutcome::Grabbed, {}};
+        if (!GrabAnswers.empty()) {
+            answer = GrabAnswers.front();
+            GrabAnswers.erase(GrabAnswers.begin());
+        }
+        if (answer.Outcome == TGrabOutcome::Grabbed) {
+            GrabbedFor = &window;
+            PointerPress = std::move(onPress);
+            if (AfterGrab)
+                AfterGrab();
+        }
+        return answer;
+    }
+    void ReleaseInput() noexcept override {
+        if (GrabbedFor != nullptr)
+            ++Releases;
+        GrabbedFor = nullptr;
+        PointerPress = nullptr;
     }
     void BringToForeground(QWidget& window) override { Foreground = &window; }
     void SetFocus(QWidget& control) override;

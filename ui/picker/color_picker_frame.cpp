@@ -1,11 +1,17 @@
 #include "ui/picker/color_picker_frame.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+#include <optional>
 
 #include "colour/colour.h"
+#include "core/bitmap_view.h"
 #include "core/resource_text.h"
 #include "i18n/translation.h"
+#include "settings/settings_store.h"
+#include "stats/average_colour.h"
 #include "ui/common/error_box.h"
 
 namespace tintwell {
@@ -48,6 +54,61 @@ QColor ToQColor(TColor color) {
     return {GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)};
 }
 
+// The program's own settings, beside the designed Forms keys.
+constexpr std::string_view kOwnSettings = "Tintwell";
+constexpr std::string_view kPickAreaSetting = "PickArea";
+
+// The areas in the context menu's order, with their texts.
+struct TPickAreaItem {
+    int Area;
+    std::string_view Text;
+};
+constexpr TPickAreaItem kPickAreas[] = {
+    {TfraColorPicker::kCentrePixel, N_("Pick the centre pixel")},
+    {3, N_("Pick the median of 3 × 3")},
+    {5, N_("Pick the median of 5 × 5")},
+    {9, N_("Pick the median of 9 × 9")},
+    {TfraColorPicker::kWholeSquare, N_("Pick the median of the whole square")},
+};
+
+bool IsPickArea(int area) {
+    return std::any_of(std::begin(kPickAreas), std::end(kPickAreas),
+                       [area](const TPickAreaItem& item) { return item.Area == area; });
+}
+
+// The stored area, or the centre pixel for a value that is none of the menu's, or that the store
+// cannot read: a choice that cannot be read is as good as none.
+int StoredPickArea() noexcept {
+    try {
+        const int stored = SettingToInteger(
+            ReadSetting(kOwnSettings, kPickAreaSetting, std::int32_t{TfraColorPicker::kCentrePixel}));
+        if (IsPickArea(stored))
+            return stored;
+    } catch (const std::exception&) {
+    }
+    return TfraColorPicker::kCentrePixel;
+}
+
+// The nudge a key asks for, in device pixels: Ctrl+arrow one, Ctrl+Shift+arrow ten; nothing for
+// any other key (an arrow on the keypad counts as an arrow).
+std::optional<QPoint> NudgeStep(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    int distance = 0;
+    if (modifiers == Qt::ControlModifier)
+        distance = 1;
+    else if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        distance = 10;
+    else
+        return std::nullopt;
+    switch (key.key()) {
+    case Qt::Key_Left: return QPoint(-distance, 0);
+    case Qt::Key_Right: return QPoint(distance, 0);
+    case Qt::Key_Up: return QPoint(0, -distance);
+    case Qt::Key_Down: return QPoint(0, distance);
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 TfraColorPicker::TfraColorPicker(TPlatformServices& platform, QWidget* parent)
@@ -75,12 +136,37 @@ TfraColorPicker::TfraColorPicker(TPlatformServices& platform, QWidget* parent)
 
     Image1 = Place(new TMagnifier(pnlCapture), "Image1", {2, 2, 199, 199});
     Image1->setCursor(Qt::PointingHandCursor);
-    Image1->setToolTip(QString::fromUtf8(N_("click this preview to select a color...").data()));
+    // Translated here, not by the form's walk: the designed line and the keys' line are two texts.
+    Image1->setToolTip(
+        TranslateText(QString::fromUtf8(N_("click this preview to select a color...").data())) + '\n' +
+        TranslateText(QString::fromUtf8(
+            N_("Wheel: a larger or smaller matrix; Ctrl+arrows: move the pointer by one pixel, "
+               "Ctrl+Shift+arrows by ten; right click: pick the median of an area")
+                .data())));
     Image1->setAccessibleName("Magnified preview");
     Image1->OnMouseMove = [this](QPoint position) { Guarded(FPlatform, [&] { Image1MouseMove(position); }); };
     Image1->OnMouseUp = [this](Qt::MouseButton button) {
         Guarded(FPlatform, [&] { Image1MouseUp(button); });
     };
+    Image1->OnWheel = [this](int delta) { Guarded(FPlatform, [&] { Image1Wheel(delta); }); };
+
+    FPickArea = StoredPickArea();
+    alPickArea = new QActionGroup(this);
+    alPickArea->setObjectName("alPickArea");
+    alPickArea->setExclusive(true);
+    for (std::size_t i = 0; i < actPickArea.size(); ++i) {
+        const TPickAreaItem& item = kPickAreas[i];
+        QAction* action =
+            new QAction(QString::fromUtf8(item.Text.data(), qsizetype(item.Text.size())), alPickArea);
+        action->setCheckable(true);
+        action->setChecked(item.Area == FPickArea);
+        action->setData(item.Area);
+        connect(action, &QAction::triggered, this,
+                [this, area = item.Area] { Guarded(FPlatform, [&] { SetPickArea(area); }); });
+        actPickArea[i] = action;
+    }
+    Image1->addActions(alPickArea->actions());
+    Image1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     cbShowMarker = Place(new QCheckBox(QString::fromUtf8(N_("&show marker").data()), this), "cbShowMarker",
                          {7, 248, 98, 20});
@@ -125,6 +211,9 @@ TfraColorPicker::TfraColorPicker(TPlatformServices& platform, QWidget* parent)
     Timer1 = FPlatform.CreateMessageTimer(kTickInterval,
                                           [this] { Guarded(FPlatform, [this] { Timer1Timer(); }); });
     Timer1->SetEnabled(false);
+    // The keys reach whichever control has the keyboard, and the spin box and its line edit would
+    // take Ctrl+arrows for themselves: the frame sees them first.
+    qApp->installEventFilter(this);
 }
 
 TfraColorPicker::~TfraColorPicker() {
@@ -154,9 +243,58 @@ void TfraColorPicker::DrawMarker(QImage& bitmap) const {
     painter.drawEllipse(QRect(cx - 1, cy - 1, 2, 2));
 }
 
+QRect TfraColorPicker::AreaRect(QSize capture, int area) {
+    const QRect whole(QPoint(0, 0), capture);
+    if (area == kWholeSquare || area > capture.width() || area > capture.height())
+        return whole;
+    const QPoint centre((capture.width() - 1) / 2, (capture.height() - 1) / 2);
+    return {centre - QPoint((area - 1) / 2, (area - 1) / 2), QSize(area, area)};
+}
+
+QRect TfraColorPicker::AreaMarkerRect(QSize capture, int area) {
+    return AreaRect(capture, area).adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), capture));
+}
+
+TColor TfraColorPicker::PickFrom(const QImage& capture) {
+    if (FPickArea == kCentrePixel)
+        return CenterPixel(capture);
+    const QRect area = AreaRect(capture.size(), FPickArea);
+    // The statistics read rows of blue, green and red bytes; the capture's are 32-bit pixels.
+    const auto width = static_cast<std::size_t>(area.width());
+    FAreaPixels.resize(width * static_cast<std::size_t>(area.height()) * 3);
+    std::uint8_t* out = FAreaPixels.data();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(capture.constScanLine(y)) + area.left();
+        for (std::size_t x = 0; x < width; ++x) {
+            *out++ = static_cast<std::uint8_t>(qBlue(row[x]));
+            *out++ = static_cast<std::uint8_t>(qGreen(row[x]));
+            *out++ = static_cast<std::uint8_t>(qRed(row[x]));
+        }
+    }
+    return BitmapAverageColor(TBitmapView(area.width(), area.height(), TPixelFormat::pf24bit,
+                                          FAreaPixels.data(), static_cast<std::ptrdiff_t>(width * 3)));
+}
+
 void TfraColorPicker::ShowPreview() {
     if (FCaptureBitmap.isNull() || !cbShowMarker->isChecked()) {
         Image1->SetPicture(FCaptureBitmap);
+        return;
+    }
+    if (FPickArea != kCentrePixel) {
+        // A one-pixel frame around the area, laid over the capture as the ring is.
+        const QRect outline = AreaMarkerRect(FCaptureBitmap.size(), FPickArea);
+        QImage patch = FCaptureBitmap.copy(outline);
+        const TColor gray = ColorToRGB(clGrayText);
+        const QRgb pen = qRgb(GetRValue(gray), GetGValue(gray), GetBValue(gray));
+        for (int x = 0; x < patch.width(); ++x) {
+            patch.setPixel(x, 0, pen);
+            patch.setPixel(x, patch.height() - 1, pen);
+        }
+        for (int y = 0; y < patch.height(); ++y) {
+            patch.setPixel(0, y, pen);
+            patch.setPixel(patch.width() - 1, y, pen);
+        }
+        Image1->SetPicture(FCaptureBitmap, patch, outline.topLeft());
         return;
     }
     // The marker on a small copy of the capture around its centre, which the preview lays over the
@@ -175,7 +313,7 @@ void TfraColorPicker::CaptureScreen(QPoint cursor) {
     if (!FPlatform.GrabScreen(area, FCaptureBitmap))
         return;
     // Taken as it is: Qt 6 drives no 8-bit screen, so there is no system palette to map it to.
-    shpColor->SetBrushColor(CenterPixel(FCaptureBitmap));
+    shpColor->SetBrushColor(PickFrom(FCaptureBitmap));
     ShowPreview();
 }
 
@@ -219,6 +357,10 @@ void TfraColorPicker::Timer1Timer() {
         FCursorFailureReported = true;
         throw;
     }
+    ShowPointer(cursor);
+}
+
+void TfraColorPicker::ShowPointer(QPoint cursor) {
     // Screen coordinates, not translated.
     Panels[0]->setText("X " + QString::number(cursor.x()));
     Panels[1]->setText("Y " + QString::number(cursor.y()));
@@ -294,7 +436,7 @@ void TfraColorPicker::EndCapture(bool pick) {
     Panels[1]->clear();
     // Before any capture there is no centre to read: the user's colour stays as it is.
     if (pick && !FCaptureBitmap.isNull())
-        SetPickedColor(CenterPixel(FCaptureBitmap));
+        SetPickedColor(PickFrom(FCaptureBitmap));
     if (OnCaptureStop)
         OnCaptureStop(*this);
 }
@@ -328,5 +470,66 @@ void TfraColorPicker::Image1MouseUp(Qt::MouseButton button) {
 }
 
 void TfraColorPicker::cbShowMarkerClick() { ShowPreview(); }
+
+void TfraColorPicker::Image1Wheel(int delta) {
+    if (delta == 0)
+        return;
+    // A turn the other way starts afresh rather than first paying back what was left over.
+    if ((delta > 0) != (FWheelDelta > 0))
+        FWheelDelta = 0;
+    FWheelDelta += delta;
+    constexpr int kNotch = 120;
+    for (; FWheelDelta >= kNotch; FWheelDelta -= kNotch)
+        seMatrixSize->stepBy(1);
+    for (; FWheelDelta <= -kNotch; FWheelDelta += kNotch)
+        seMatrixSize->stepBy(-1);
+}
+
+void TfraColorPicker::SetPickArea(int area) {
+    if (!IsPickArea(area))
+        area = kCentrePixel;
+    FPickArea = area;
+    for (QAction* action : actPickArea)
+        action->setChecked(action->data().toInt() == area);
+    if (FCapturing && !FCaptureBitmap.isNull())
+        shpColor->SetBrushColor(PickFrom(FCaptureBitmap));
+    ShowPreview();
+    // Text, as a person reads it in the settings file.
+    WriteSetting(kOwnSettings, kPickAreaSetting, std::to_string(area));
+}
+
+void TfraColorPicker::Nudge(QPoint step) {
+    if (!FCapturing || FPick.Path != TScreenPickPath::X11Copy)
+        return;
+    QPoint to = FPlatform.CursorPos() + step;
+    const QRect desktop = FPlatform.DesktopPixels();
+    if (!desktop.isEmpty())
+        to = QPoint(std::clamp(to.x(), desktop.left(), desktop.right()),
+                    std::clamp(to.y(), desktop.top(), desktop.bottom()));
+    FPlatform.WarpPointer(to);
+    // The panels, swatch and preview follow now, not at the next tick: the point is known, and a
+    // read of the pointer would only give it back.
+    ShowPointer(to);
+}
+
+void TfraColorPicker::PickAt(QPoint device) {
+    if (!FCapturing || FPick.Path != TScreenPickPath::X11Copy)
+        return;
+    ShowPointer(device);
+    StopCapture();
+}
+
+bool TfraColorPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !FCapturing || FPick.Path != TScreenPickPath::X11Copy)
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || widget->window() != window())
+        return false;
+    const std::optional<QPoint> step = NudgeStep(static_cast<const QKeyEvent&>(*event));
+    if (!step)
+        return false;
+    Guarded(FPlatform, [&] { Nudge(*step); });
+    return true;
+}
 
 } // namespace tintwell

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/tcolor.h"
 #include "platform/platform_services.h"
@@ -26,7 +27,10 @@ namespace tintwell {
 // the swatch with the centre's colour; a stop makes that colour the picked one. Where the screen
 // cannot be copied (a Wayland session) a capture asks the desktop portal instead, and its colour
 // becomes a 1 x 1 capture picked by the same stop; a cancel or a stop before the answer picks
-// nothing. Pointing into the preview picks the displayed pixel under the pointer instead. It knows nothing of
+// nothing. Pointing into the preview picks the displayed pixel under the pointer instead. The preview's
+// context menu chooses whether a stop picks the centre pixel or the median of an area around it
+// (kept in the settings store), its wheel changes the matrix size, and while it captures on X11,
+// Ctrl+arrows move the pointer by one device pixel (with Shift by ten). It knows nothing of
 // its host, which it tells through three callbacks, each called with the frame and only when assigned. Every
 // component is a public member named as designed, with the same objectName; each handler catches at
 // its boundary and hands errors to the standard error box.
@@ -58,6 +62,33 @@ public:
     // clGrayText, filled with the stored capture's centre colour.
     void DrawMarker(QImage& bitmap) const;
 
+    // What a stop picks: kCentrePixel (the centre pixel, as designed), 3, 5 or 9 (the median of
+    // that square around the centre) or kWholeSquare (the median of the whole capture). Read from
+    // the settings store ("PickArea" under "Tintwell") when the frame is made; a stored value that
+    // is none of these means the centre pixel.
+    static constexpr int kCentrePixel = 1;
+    static constexpr int kWholeSquare = 0;
+    int PickArea() const noexcept { return FPickArea; }
+    // The context menu's handler: takes the area (one of the values above), shows its marker and
+    // the swatch's new colour at once, and stores it; raises EPlatformError when it cannot be
+    // stored, keeping it for this run all the same.
+    void SetPickArea(int area);
+    // The square of a capture of that size that the area covers, in the capture's pixels: centred
+    // on the centre pixel, the whole capture when the area is larger or kWholeSquare.
+    static QRect AreaRect(QSize capture, int area);
+    // Where the area's marker lies: one pixel around AreaRect, kept inside the capture.
+    static QRect AreaMarkerRect(QSize capture, int area);
+    // What a stop would pick from the capture: its centre pixel, or per channel the half-count
+    // level of the area (BitmapAverageColor, the rule of an image's colour). Format_RGB32.
+    TColor PickFrom(const QImage& capture);
+
+    // While capturing on X11: moves the pointer by step (device pixels), kept on the desktop, and
+    // runs the tick at the new place at once. Elsewhere nothing.
+    void Nudge(QPoint step);
+    // While capturing on X11: copies the square around a desktop point (device pixels) as a tick
+    // does, then stops, picking from it. Elsewhere nothing.
+    void PickAt(QPoint device);
+
     QLineEdit* Edit1;
     TMatrixSpinBox* seMatrixSize;
     QFrame* pnlCapture;
@@ -69,6 +100,10 @@ public:
     QActionGroup* alColorPicker;
     QAction* actStop;
     std::unique_ptr<TMessageTimer> Timer1;
+    // The preview's context menu, in its order: the centre pixel, 3 x 3, 5 x 5, 9 x 9, the whole
+    // square; each action's data is its area.
+    QActionGroup* alPickArea;
+    std::array<QAction*, 5> actPickArea{};
 
     // The status bar's three panels, 50 wide each: the pointer's x, its y, nothing.
     std::array<QLabel*, 3> Panels{};
@@ -80,11 +115,18 @@ public:
     void Image1MouseMove(QPoint position);
     void Image1MouseUp(Qt::MouseButton button);
     void cbShowMarkerClick();
+    // The wheel over the preview, in eighths of a degree (120 a notch): a step of the matrix size
+    // a notch, as Up and Down; a touchpad's smaller steps add up to a notch first.
+    void Image1Wheel(int delta);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The nudge keys, wherever the keyboard is in the hosting window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The tick after its pointer read: the panels, the keyboard, the capture around cursor.
+    void ShowPointer(QPoint cursor);
     // Copies the square around cursor, the pointer as the tick read it.
     void CaptureScreen(QPoint cursor);
     void SetPickedColor(TColor color);
@@ -103,6 +145,9 @@ private:
     bool FCapturing = false;
     bool FCursorFailureReported = false;
     QImage FCaptureBitmap;
+    int FPickArea = kCentrePixel;
+    int FWheelDelta = 0;                   // wheel eighths not yet a whole notch
+    std::vector<std::uint8_t> FAreaPixels; // the area as 24-bit rows, reused tick after tick
 };
 
 } // namespace tintwell

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,12 @@ void TMagnifier::mouseMoveEvent(QMouseEvent* event) {
 void TMagnifier::mouseReleaseEvent(QMouseEvent* event) {
     if (OnMouseUp)
         OnMouseUp(event->button());
+}
+
+void TMagnifier::wheelEvent(QWheelEvent* event) {
+    if (OnWheel)
+        OnWheel(event->angleDelta().y());
+    event->accept();
 }
 
 } // namespace tintwell

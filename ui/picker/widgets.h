@@ -37,11 +37,14 @@ public:
 
     std::function<void(QPoint position)> OnMouseMove;
     std::function<void(Qt::MouseButton button)> OnMouseUp;
+    // The wheel's vertical turn in eighths of a degree, positive away from the user.
+    std::function<void(int delta)> OnWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QImage FEnlarged;

@@ -6,12 +6,16 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 
 #include "colour/colour.h"
+#include "platform/qt_platform_services.h"
+#include "settings/settings_store.h"
 #include "support/fake_platform_services.h"
 #include "support/screen_pattern.h"
+#include "support/temp_dir.h"
 #include "ui/picker/color_picker_frame.h"
 
 namespace tintwell {
@@ -87,7 +91,12 @@ TEST_F(PickerFrame, StartsIdleWithItsDesignedControls) {
     EXPECT_EQ(FFrame->cbShowMarker->text(), "&show marker");
     EXPECT_EQ(FFrame->pbCapture->text(), "&Capture");
     EXPECT_EQ(FFrame->actStop->text(), "&Stop (Esc)");
-    EXPECT_EQ(FFrame->Image1->toolTip(), "click this preview to select a color...");
+    // The designed tip first, then the keys the preview takes.
+    const QStringList tip = FFrame->Image1->toolTip().split('\n');
+    ASSERT_EQ(tip.size(), 2);
+    EXPECT_EQ(tip[0], "click this preview to select a color...");
+    for (const char* key : {"Wheel", "Ctrl+arrows", "Ctrl+Shift+arrows", "right click"})
+        EXPECT_TRUE(tip[1].contains(key)) << key;
     const struct {
         QWidget* widget;
         const char* name;
@@ -572,6 +581,333 @@ TEST_F(PickerFrameOnPath, TheX11PathNeverAsksThePortal) {
     FFrame->StopCapture();
     EXPECT_EQ(FPlatform.PickStarts, 0);
     EXPECT_EQ(FFrame->PickedColor(), EncodedColor(10, 20));
+}
+
+// ---- Picking to the pixel: the nudge keys, the wheel, and the median of an area.
+
+struct NudgeCase {
+    const char* name;
+    QPoint from;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int presses;
+    QPoint expected;
+};
+
+constexpr auto kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+const NudgeCase kNudges[] = {
+    {"right_by_one", {500, 400}, Qt::Key_Right, kCtrl, 1, {501, 400}},
+    {"left_by_one", {500, 400}, Qt::Key_Left, kCtrl, 1, {499, 400}},
+    {"up_by_one", {500, 400}, Qt::Key_Up, kCtrl, 1, {500, 399}},
+    {"down_by_one", {500, 400}, Qt::Key_Down, kCtrl, 1, {500, 401}},
+    {"three_right", {500, 400}, Qt::Key_Right, kCtrl, 3, {503, 400}},
+    {"shift_right_by_ten", {500, 400}, Qt::Key_Right, kCtrlShift, 1, {510, 400}},
+    {"shift_up_by_ten", {500, 400}, Qt::Key_Up, kCtrlShift, 2, {500, 380}},
+    {"keypad_arrow", {500, 400}, Qt::Key_Down, kCtrl | Qt::KeypadModifier, 1, {500, 401}},
+    {"clamped_at_the_left_edge", {0, 400}, Qt::Key_Left, kCtrl, 1, {0, 400}},
+    {"ten_clamped_at_the_top", {30, 4}, Qt::Key_Up, kCtrlShift, 1, {30, 0}},
+    {"clamped_at_the_right_edge", {1915, 7}, Qt::Key_Right, kCtrlShift, 1, {1919, 7}},
+    {"clamped_at_the_bottom_edge", {9, 1079}, Qt::Key_Down, kCtrl, 2, {9, 1079}},
+    {"outside_the_desktop_comes_back_in", {-20, 5}, Qt::Key_Right, kCtrl, 1, {0, 5}},
+};
+
+class PickerFrameNudge : public PickerFrame, public ::testing::WithParamInterface<NudgeCase> {};
+
+// Each press moves the pointer at once and the panels, the swatch and the preview follow without
+// waiting for the next tick; the step is one device pixel whatever the device pixel ratio (this
+// program runs at 1 and at 2), kept on the desktop.
+TEST_P(PickerFrameNudge, MovesThePointerAndTheCaptureAtOnce) {
+    const NudgeCase& row = GetParam();
+    ShowAndActivate();
+    CaptureAt(row.from);
+    const int grabs = FPlatform.Grabs;
+    FFrame->seMatrixSize->setFocus();
+    for (int i = 0; i < row.presses; ++i)
+        QTest::keyClick(FFrame->seMatrixSize, row.key, row.modifiers);
+    ASSERT_EQ(FPlatform.Warps.size(), static_cast<std::size_t>(row.presses));
+    EXPECT_EQ(FPlatform.Warps.back(), row.expected);
+    EXPECT_EQ(FPlatform.Cursor, row.expected);
+    EXPECT_EQ(FPlatform.Grabs, grabs + row.presses) << "a capture a press, no tick needed";
+    EXPECT_EQ(FFrame->Panels[0]->text(), "X " + QString::number(row.expected.x()));
+    EXPECT_EQ(FFrame->Panels[1]->text(), "Y " + QString::number(row.expected.y()));
+    const TColor there = EncodedColor(row.expected.x(), row.expected.y());
+    EXPECT_EQ(TfraColorPicker::CenterPixel(FFrame->CaptureBitmap()), there);
+    EXPECT_EQ(FFrame->shpColor->BrushColor(), there);
+    EXPECT_EQ(FFrame->seMatrixSize->value(), 21) << "the spin box took none of the keys";
+    FFrame->actStop->trigger();
+    EXPECT_EQ(FFrame->PickedColor(), there);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PickerFrameNudge, ::testing::ValuesIn(kNudges),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The desktop is the root window, wider than the primary screen when a second monitor stands
+// beside it: the pointer goes on to the second monitor and stops at the root's edge.
+TEST_F(PickerFrame, NudgesAreKeptOnTheWholeDesktop) {
+    ShowAndActivate();
+    FPlatform.Desktop = QRect(0, 0, 3200, 1080);
+    CaptureAt({1915, 500});
+    FFrame->seMatrixSize->setFocus();
+    QTest::keyClick(FFrame->seMatrixSize, Qt::Key_Right, kCtrlShift);
+    EXPECT_EQ(FPlatform.Cursor, QPoint(1925, 500));
+    FPlatform.Cursor = {3195, 1075};
+    QTest::keyClick(FFrame->seMatrixSize, Qt::Key_Right, kCtrlShift);
+    QTest::keyClick(FFrame->seMatrixSize, Qt::Key_Down, kCtrlShift);
+    EXPECT_EQ(FPlatform.Cursor, QPoint(3199, 1079));
+}
+
+// Idle, on the portal's path and without Ctrl, the keys move nothing: plain Up and Down still
+// step the matrix size as designed.
+TEST_F(PickerFrameOnPath, TheNudgeKeysWorkOnlyWhileCapturingOnX11) {
+    ShowAndActivate();
+    FFrame->seMatrixSize->setFocus();
+    QTest::keyClick(FFrame->seMatrixSize, Qt::Key_Right, kCtrl); // idle
+    CaptureAt({100, 100});
+    FFrame->seMatrixSize->setFocus();
+    QTest::keyClick(FFrame->seMatrixSize, Qt::Key_Up);
+    EXPECT_EQ(FFrame->seMatrixSize->value(), 23);
+    QTest::keyClick(FFrame->seMatrixSize, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_TRUE(FPlatform.Warps.empty());
+    FFrame->StopCapture();
+
+    UsePath(TScreenPickPath::Portal);
+    ShowAndActivate();
+    FFrame->pbCaptureClick();
+    ASSERT_TRUE(FFrame->AskingPortal());
+    FFrame->seMatrixSize->setFocus();
+    QTest::keyClick(FFrame->seMatrixSize, Qt::Key_Right, kCtrl);
+    EXPECT_TRUE(FPlatform.Warps.empty()) << "the desktop owns the pick";
+    EXPECT_TRUE(FFrame->AskingPortal());
+}
+
+struct WheelCase {
+    const char* name;
+    int from;
+    int maximum;
+    std::vector<int> deltas; // one wheel event each
+    int expected;
+};
+void PrintTo(const WheelCase& c, std::ostream* out) { *out << c.name; }
+
+const WheelCase kWheels[] = {
+    {"a_notch_away_grows_by_two", 21, 201, {120}, 23},
+    {"a_notch_back_shrinks_by_two", 21, 201, {-120}, 19},
+    {"two_notches_in_one_event", 21, 201, {240}, 25},
+    {"a_touchpad_adds_up_to_a_notch", 21, 201, {30, 30, 30, 30}, 23},
+    {"less_than_a_notch_does_nothing", 21, 201, {40, 40}, 21},
+    {"a_turn_back_starts_afresh", 21, 201, {60, -120}, 19},
+    {"clamped_at_the_maximum", 201, 201, {120}, 201},
+    {"clamped_at_a_raised_maximum", 1919, 1920, {120, 120}, 1920},
+    {"clamped_at_three", 3, 201, {-120}, 3},
+    {"horizontal_only_does_nothing", 21, 201, {0}, 21},
+};
+
+class PickerFrameWheel : public PickerFrame, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(PickerFrameWheel, StepsTheMatrixAsUpAndDownDo) {
+    const WheelCase& row = GetParam();
+    FHost.show();
+    FFrame->seMatrixSize->setMaximum(row.maximum);
+    FFrame->seMatrixSize->setValue(row.from);
+    const QPointF inside(100, 100);
+    for (const int delta : row.deltas) {
+        QWheelEvent wheel(inside, FFrame->Image1->mapToGlobal(inside), QPoint(),
+                          QPoint(delta == 0 ? 120 : 0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(FFrame->Image1, &wheel);
+    }
+    EXPECT_EQ(FFrame->seMatrixSize->value(), row.expected);
+    EXPECT_EQ(FFrame->seMatrixSize->text(), QString::number(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PickerFrameWheel, ::testing::ValuesIn(kWheels),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A screen of square rings around (100, 100): ring d (the larger of |dx| and |dy|) is
+// (10 d, 5 d, 200 - 5 d), so every area's median is a different colour and none is the centre's.
+QImage RingScreen() {
+    QImage screen(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const int d = std::min(std::max(std::abs(x - 100), std::abs(y - 100)), 40);
+            screen.setPixel(x, y, qRgb(10 * d, 5 * d, 200 - 5 * d));
+        }
+    return screen;
+}
+
+struct AreaCase {
+    const char* name;
+    bool rings; // the ring screen, else the coordinate pattern
+    int matrix;
+    int area;
+    QPoint cursor;
+    TColor expected;
+};
+void PrintTo(const AreaCase& c, std::ostream* out) { *out << c.name; }
+
+// The half-count level is the smallest level with at least N div 2 of the N samples below it.
+// Ring d holds 8 d pixels, so rings 0..d hold (2 d + 1)^2.
+const AreaCase kAreas[] = {
+    {"centre_pixel", true, 21, TfraColorPicker::kCentrePixel, {100, 100}, RGB(0, 0, 200)},
+    // 9 samples, 4 below: one centre at 0, then eight at 10 -> 11; blue 8 at 195 below 200 -> 196.
+    {"three", true, 21, 3, {100, 100}, RGB(11, 6, 196)},
+    // 25 samples, 12 below: rings 0-1 hold 9, ring 2 (at 20) reaches 25 -> 21; blue: ring 2's 16 at 190.
+    {"five", true, 21, 5, {100, 100}, RGB(21, 11, 191)},
+    // 81 samples, 40 below: rings 0-2 hold 25, ring 3 (at 30) reaches 49 -> 31; blue: 32 at 180, 24 at 185.
+    {"nine", true, 21, 9, {100, 100}, RGB(31, 16, 186)},
+    // 441 samples, 220 below: rings 0-6 hold 169, ring 7 (at 70) reaches 225 -> 71; blue: rings
+    // 10, 9, 8 hold 80 + 72 + 64 = 216 at 160 and below, ring 7 at 165 passes 220 -> 166.
+    {"whole_square", true, 21, TfraColorPicker::kWholeSquare, {100, 100}, RGB(71, 36, 166)},
+    {"nine_in_a_matrix_of_five_takes_the_matrix", true, 5, 9, {100, 100}, RGB(21, 11, 191)},
+    // At the screen's corner five of the nine are the black beyond it: red 0 seven times, 1
+    // twice -> 1; the same for green; blue 0 everywhere -> 1.
+    {"three_at_the_screens_corner", false, 21, 3, {0, 0}, RGB(1, 1, 1)},
+};
+
+class PickerFrameArea : public PickerFrame, public ::testing::WithParamInterface<AreaCase> {};
+
+// Chosen from the preview's context menu, the area's median fills the swatch while capturing and
+// is what the stop picks.
+TEST_P(PickerFrameArea, TheSwatchAndTheStopTakeTheAreasMedian) {
+    const AreaCase& row = GetParam();
+    if (row.rings)
+        FPlatform.Screen = RingScreen();
+    const auto chosen = std::find_if(FFrame->actPickArea.begin(), FFrame->actPickArea.end(),
+                                     [&](QAction* action) { return action->data().toInt() == row.area; });
+    ASSERT_NE(chosen, FFrame->actPickArea.end());
+    (*chosen)->trigger();
+    EXPECT_EQ(FFrame->PickArea(), row.area);
+    EXPECT_TRUE((*chosen)->isChecked());
+    FFrame->seMatrixSize->setValue(row.matrix);
+    CaptureAt(row.cursor);
+    EXPECT_EQ(FFrame->shpColor->BrushColor(), row.expected) << ColorToHTML(FFrame->shpColor->BrushColor());
+    if (row.area != TfraColorPicker::kCentrePixel) {
+        EXPECT_NE(TfraColorPicker::CenterPixel(FFrame->CaptureBitmap()), row.expected);
+    }
+    FFrame->actStop->trigger();
+    EXPECT_EQ(FFrame->PickedColor(), row.expected);
+    EXPECT_EQ(FEvents.back(), "stop");
+}
+
+INSTANTIATE_TEST_SUITE_P(, PickerFrameArea, ::testing::ValuesIn(kAreas),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The context menu lists the five areas in order, the centre pixel checked as designed; choosing
+// one while capturing changes the swatch at once.
+TEST_F(PickerFrame, TheContextMenuOffersTheAreasAndTheChoiceShowsAtOnce) {
+    ASSERT_EQ(FFrame->Image1->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const QList<QAction*> menu = FFrame->Image1->actions();
+    const QStringList texts = {"Pick the centre pixel", "Pick the median of 3 × 3",
+                               "Pick the median of 5 × 5", "Pick the median of 9 × 9",
+                               "Pick the median of the whole square"};
+    ASSERT_EQ(menu.size(), texts.size());
+    for (qsizetype i = 0; i < menu.size(); ++i) {
+        EXPECT_EQ(menu[i]->text(), texts[i]);
+        EXPECT_EQ(menu[i]->isChecked(), i == 0);
+    }
+    FPlatform.Screen = RingScreen();
+    CaptureAt({100, 100});
+    EXPECT_EQ(FFrame->shpColor->BrushColor(), RGB(0, 0, 200));
+    menu[1]->trigger();
+    EXPECT_EQ(FFrame->shpColor->BrushColor(), RGB(11, 6, 196)) << "before the next tick";
+    EXPECT_FALSE(menu[0]->isChecked());
+}
+
+// While an area is chosen the marker is a one-pixel frame around it in clGrayText instead of the
+// ring, on the preview only; the whole square's frame is the capture's own edge.
+TEST_F(PickerFrame, TheMarkerFramesTheArea) {
+    const QRgb gray = Opaque(qRgb(GetRValue(ColorToRGB(clGrayText)), GetGValue(ColorToRGB(clGrayText)),
+                                  GetBValue(ColorToRGB(clGrayText))));
+    FFrame->actPickArea[2]->trigger(); // 5 x 5
+    CaptureAt({500, 400});
+    const int n = FFrame->CaptureBitmap().width();
+    const int c = (n - 1) / 2;
+    const int d = FFrame->Image1->Enlarged().width();
+    const auto shown = [&](int x, int y) {
+        return Opaque(FFrame->Image1->Enlarged().pixel(BlockMiddle(x, y, n, d)));
+    };
+    const auto captured = [&](int x, int y) { return Encoded(500 - c + x, 400 - c + y); };
+    EXPECT_EQ(TfraColorPicker::AreaMarkerRect({n, n}, 5), QRect(c - 3, c - 3, 7, 7));
+    for (int i = -3; i <= 3; ++i) {
+        for (const QPoint on :
+             {QPoint(c + i, c - 3), QPoint(c + i, c + 3), QPoint(c - 3, c + i), QPoint(c + 3, c + i)}) {
+            EXPECT_EQ(shown(on.x(), on.y()), gray) << on.x() << "," << on.y();
+            EXPECT_EQ(Opaque(FFrame->CaptureBitmap().pixel(on)), captured(on.x(), on.y()))
+                << "not in the capture";
+        }
+    }
+    // Inside the frame and just outside it, the capture as it is: no ring at the centre.
+    for (const QPoint at :
+         {QPoint(c, c), QPoint(c + 1, c), QPoint(c - 2, c + 2), QPoint(c + 4, c), QPoint(c, c - 4)})
+        EXPECT_EQ(shown(at.x(), at.y()), captured(at.x(), at.y())) << at.x() << "," << at.y();
+
+    FFrame->actPickArea[4]->trigger(); // the whole square, shown at once
+    EXPECT_EQ(TfraColorPicker::AreaMarkerRect({n, n}, TfraColorPicker::kWholeSquare), QRect(0, 0, n, n));
+    for (const QPoint edge : {QPoint(0, 0), QPoint(n - 1, c), QPoint(c, n - 1), QPoint(0, n - 1)})
+        EXPECT_EQ(shown(edge.x(), edge.y()), gray);
+    EXPECT_EQ(shown(1, 1), captured(1, 1));
+    EXPECT_EQ(shown(c - 3, c), captured(c - 3, c)) << "the 5 x 5 frame is gone";
+
+    FFrame->cbShowMarker->click(); // no marker at all
+    EXPECT_EQ(shown(0, 0), captured(0, 0));
+}
+
+// The choice lives in the real settings file, as text under Tintwell's own key, and a new frame
+// starts with it; a stored value that is none of the menu's means the centre pixel.
+class PickerFrameStoredArea : public PickerFrame {
+protected:
+    std::unique_ptr<TfraColorPicker> MakeFrame() { return std::make_unique<TfraColorPicker>(FPlatform); }
+
+    test::TempDir FDir;
+    std::string FFile = FDir.Path("tintwell/settings.conf");
+    TQtPlatformServices FStorePlatform{FFile};
+};
+
+TEST_F(PickerFrameStoredArea, TheChoiceIsKeptInTheSettingsFile) {
+    {
+        const TSettingsModule module(FStorePlatform);
+        const auto frame = MakeFrame();
+        EXPECT_EQ(frame->PickArea(), TfraColorPicker::kCentrePixel) << "nothing stored";
+        frame->actPickArea[3]->trigger();
+    }
+    EXPECT_NE(test::ReadWholeFile(FFile).find("[Software\\zorVIK\\Quelm\\Tintwell]\n\"PickArea\"=\"9\"\n"),
+              std::string::npos)
+        << test::ReadWholeFile(FFile);
+    const TSettingsModule module(FStorePlatform);
+    const auto again = MakeFrame();
+    EXPECT_EQ(again->PickArea(), 9);
+    EXPECT_TRUE(again->actPickArea[3]->isChecked());
+    EXPECT_FALSE(again->actPickArea[0]->isChecked());
+}
+
+TEST_F(PickerFrameStoredArea, AStoredValueThatIsNoAreaMeansTheCentrePixel) {
+    const struct {
+        const char* Stored;
+        int Expected;
+    } kStored[] = {
+        {"\"0\"", TfraColorPicker::kWholeSquare},
+        {"dword:5", 5},
+        {"\"3\"", 3},
+        {"\"7\"", TfraColorPicker::kCentrePixel},
+        {"\"-1\"", TfraColorPicker::kCentrePixel},
+        {"\"nine\"", TfraColorPicker::kCentrePixel},
+        {"\"\"", TfraColorPicker::kCentrePixel},
+        {"dword:201", TfraColorPicker::kCentrePixel},
+        {"hex:01,02", TfraColorPicker::kCentrePixel},
+    };
+    for (const auto& row : kStored) {
+        FDir.WriteText("tintwell/settings.conf",
+                       std::string("[Software\\zorVIK\\Quelm\\Tintwell]\n\"PickArea\"=") + row.Stored + "\n");
+        const TSettingsModule module(FStorePlatform);
+        const auto frame = MakeFrame();
+        EXPECT_EQ(frame->PickArea(), row.Expected) << row.Stored;
+        EXPECT_EQ(std::count_if(frame->actPickArea.begin(), frame->actPickArea.end(),
+                                [](QAction* action) { return action->isChecked(); }),
+                  1);
+    }
+    EXPECT_TRUE(FPlatform.ErrorBoxes.empty());
 }
 
 } // namespace
