@@ -49,6 +49,11 @@ constexpr std::string_view kUsage =
     "      The WCAG 2 contrast ratio of two colours, cut to two decimals, and the\n"
     "      level it reaches: AAA (7 and above), AA (4.5), AA large (3) or fail;\n"
     "      for example 4.95:1 AA.\n"
+    "  export COLOUR --as gpl|css|json|txt|ase [--correction ...] [-o FILE]\n"
+    "      The colour, its inverse, corrected inverse and palette as a GIMP\n"
+    "      palette, CSS custom properties, JSON, plain text or Adobe Swatch\n"
+    "      Exchange file: to standard output, or to FILE, written whole or not at\n"
+    "      all. ASE is binary and is not written to a terminal.\n"
     "  average [--jobs N] [--json] [--format FORMAT] FILE...\n"
     "      Each image's average colour: per channel, the level half of the\n"
     "      pixels lie below. N files at once (every core unless told), the\n"
@@ -106,13 +111,6 @@ std::optional<int> ParseChannel(std::string_view text) {
 
 std::string ModeName(TGrayCorrectionMode mode) {
     return std::string(kModeNames[static_cast<std::size_t>(mode)]);
-}
-
-std::optional<TGrayCorrectionMode> ParseMode(std::string_view text) {
-    for (std::size_t i = 0; i < kModeNames.size(); ++i)
-        if (text == kModeNames[i])
-            return GrayCorrectionModeFromIndex(static_cast<int>(i));
-    return std::nullopt;
 }
 
 void WriteShowText(std::ostream& out, const TColorReadouts& r, TGrayCorrectionMode mode,
@@ -200,11 +198,6 @@ void WriteFormatsLine(std::ostream& out, TColor colour, const TFormatChoice& cho
     out << '\n';
 }
 
-std::string NotAColour(std::string_view text) {
-    return Join({"'", Printable(text),
-                 "' is not a colour; use #RRGGBB or RRGGBB (hexadecimal) or R,G,B (decimal 0..255)"});
-}
-
 // What show writes for each colour: the readouts as text or JSON, or the chosen formats.
 struct TShowOutput {
     TGrayCorrectionMode Mode = TGrayCorrectionMode::gcMaximized;
@@ -249,13 +242,8 @@ int RunShow(std::span<const std::string> args, std::istream& in, std::ostream& o
         if (arg == "--json") {
             shown.Json = true;
         } else if ((option = OptionValue(args, i, "correction", value)) != TOption::No) {
-            if (option == TOption::Missing)
-                return UsageError(err, "--correction needs a value: maximized, average or partial");
-            const auto parsed = ParseMode(value);
-            if (!parsed)
-                return UsageError(err, Join({"'", Printable(value),
-                                             "' is not a correction; use maximized, average or partial"}));
-            shown.Mode = *parsed;
+            if (const auto usage = TakeCorrection(option, value, shown.Mode, err))
+                return *usage;
         } else if ((option = OptionValue(args, i, "format", value)) != TOption::No) {
             if (const auto usage = AddFormats(option, value, shown.Formats, err))
                 return *usage;
@@ -353,6 +341,24 @@ std::optional<int> AddFormats(TOption option, std::string_view value, TFormatCho
             return std::nullopt;
         start = comma + 1;
     }
+}
+
+std::optional<int> TakeCorrection(TOption option, std::string_view value, TGrayCorrectionMode& mode,
+                                  std::ostream& err) {
+    if (option == TOption::Missing)
+        return UsageError(err, "--correction needs a value: maximized, average or partial");
+    for (std::size_t i = 0; i < kModeNames.size(); ++i)
+        if (value == kModeNames[i]) {
+            mode = GrayCorrectionModeFromIndex(static_cast<int>(i));
+            return std::nullopt;
+        }
+    return UsageError(
+        err, Join({"'", Printable(value), "' is not a correction; use maximized, average or partial"}));
+}
+
+std::string NotAColour(std::string_view text) {
+    return Join({"'", Printable(text),
+                 "' is not a colour; use #RRGGBB or RRGGBB (hexadecimal) or R,G,B (decimal 0..255)"});
 }
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -473,7 +479,8 @@ std::string JsonString(std::string_view text) {
     return json;
 }
 
-int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err,
+        const TRunContext& context) {
     try {
         if (args.empty())
             return UsageError(err, "no command given");
@@ -498,6 +505,8 @@ int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, 
             return RunHistogram(args.subspan(1), out, err);
         if (command == "info")
             return RunInfo(args.subspan(1), out, err);
+        if (command == "export")
+            return RunExport(args.subspan(1), out, err, context);
         return UsageError(err, Join({"unknown command '", Printable(command), "'"}));
     } catch (const std::exception& e) {
         err << kProgram << ": " << e.what() << '\n';

@@ -27,8 +27,14 @@ std::string Printable(std::string_view text);
 // A JSON string literal, quotes included.
 std::string JsonString(std::string_view text);
 
+// What the program knows of where its output goes.
+struct TRunContext {
+    bool OutputIsTerminal = false; // binary output is refused there
+};
+
 // Runs one command line (without the program name). Results go to out, messages to err; `show -`
 // reads its colours from in.
-int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
+int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err,
+        const TRunContext& context = {});
 
 } // namespace tintwell::cli

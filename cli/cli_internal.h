@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli.h"
+#include "colour/colour.h"
+
 namespace tintwell {
 struct TColorFormat;
 }
@@ -46,6 +49,20 @@ std::optional<int> AddFormats(TOption option, std::string_view value, TFormatCho
 // A file name made safe for one line of text: control bytes as \xNN, nothing cut.
 std::string PrintableFileName(std::string_view name);
 
+// Takes the value of a --correction option (maximized, average or partial) into mode; a missing
+// or unknown value is a usage error, whose exit code it returns.
+std::optional<int> TakeCorrection(TOption option, std::string_view value, TGrayCorrectionMode& mode,
+                                  std::ostream& err);
+
+// The usage message for a text that is no colour.
+std::string NotAColour(std::string_view text);
+
+// Writes the file whole or not at all (a new file beside it, renamed over it when complete; an
+// existing file keeps its permissions). "" on success, else the reason; nothing is left behind.
+std::string WriteFileWhole(const std::string& path, std::string_view bytes);
+
+int RunExport(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+              const TRunContext& context);
 int RunAverage(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int RunStats(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int RunHistogram(std::span<const std::string> args, std::ostream& out, std::ostream& err);

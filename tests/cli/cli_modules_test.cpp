@@ -69,6 +69,7 @@ std::vector<TCommandCase> Cases() {
         {"show_from_input", "show -", "#102030\n1,2,3\n", {}, kNothingExtra},
         {"show_formats_from_input", "show - --format all", "#102030\n1,2,3\n", {}, kNothingExtra},
         {"contrast", "contrast 4761F0 FFFFFF --json", "", {}, kNothingExtra},
+        {"export", "export 4761F0 --as gpl", "", {}, kNothingExtra},
         {"help", "--help", "", {}, kNothingExtra},
         {"version", "--version", "", {}, kNothingExtra},
         {"average_jpeg",
