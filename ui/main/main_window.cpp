@@ -1,5 +1,6 @@
 #include "ui/main/main_window.h"
 
+#include <QActionGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
@@ -14,6 +15,7 @@
 #include <cmath>
 
 #include "colour/colour.h"
+#include "colour/contrast.h"
 #include "colour/readouts.h"
 #include "core/conversions.h"
 #include "core/file_name.h"
@@ -24,6 +26,7 @@
 #include "imaging/bitmap.h"
 #include "imaging/picture.h"
 #include "imaging/registry.h"
+#include "settings/settings_store.h"
 #include "ui/common/design_font.h"
 #include "ui/common/error_box.h"
 #include "ui/main/picture_preview.h"
@@ -36,6 +39,16 @@ constexpr QSize kClientSize{511, 652};
 // until the window is shown.
 constexpr QSize kOuterSize{519, 686};
 constexpr int kStatusBarHeight = 24;
+
+// Where the program keeps its own choices: beside the designed keys, never under the forms'
+// placement keys.
+constexpr std::string_view kOwnSettings = "Tintwell";
+constexpr std::string_view kCopyFormatSetting = "CopyFormat";
+
+// The designed hints of the swatches that have one; the colour line goes under them.
+constexpr const char* kOriginalHint = "original color...";
+constexpr const char* kInverseHint = "inversed color...";
+constexpr const char* kCorrectedHint = "inversed color with gray correction...";
 
 template <typename T> T* Make(QWidget* parent, const char* name) {
     auto* widget = new T(parent);
@@ -160,6 +173,7 @@ void TfrmTintwell::CreateComponents() {
     CreatePalette();
     CreateStatusBar();
     CreatePasteAction();
+    CreateCopyAction();
 
     // The designed keyboard order; labels, swatches and the flat picker button take no focus.
     QWidget* const order[] = {Button1, dfR,     dfG,  dfB,  dfHTML, dfRi,    dfGi,
@@ -214,11 +228,11 @@ void TfrmTintwell::CreateCommandRow() {
 
 void TfrmTintwell::CreateAverageSwatches() {
     Label6 = MakeLabel(this, "Label6", "original average", 288, 341);
-    shpAvg = MakeSwatch(this, "shpAvg", {288, 359, 100, 100}, "original color...", "original average");
+    shpAvg = MakeSwatch(this, "shpAvg", {288, 359, 100, 100}, kOriginalHint, "original average");
     Label7 = MakeLabel(this, "Label7", "inverse", 392, 341);
-    shpAvgInv = MakeSwatch(this, "shpAvgInv", {392, 359, 60, 60}, "inversed color...", "inverse");
-    shpAvgInvCorrected = MakeSwatch(this, "shpAvgInvCorrected", {432, 399, 60, 60},
-                                    "inversed color with gray correction...", "corrected");
+    shpAvgInv = MakeSwatch(this, "shpAvgInv", {392, 359, 60, 60}, kInverseHint, "inverse");
+    shpAvgInvCorrected =
+        MakeSwatch(this, "shpAvgInvCorrected", {432, 399, 60, 60}, kCorrectedHint, "corrected");
     shpAvgInvCorrected->raise();
     for (TShape* swatch : {shpAvgInv, shpAvgInvCorrected})
         swatch->setCursor(Qt::PointingHandCursor);
@@ -304,10 +318,22 @@ void TfrmTintwell::CreatePasteAction() {
     actPaste->setShortcutContext(Qt::WindowShortcut);
     addAction(actPaste);
 }
+
+void TfrmTintwell::CreateCopyAction() {
+    // Ctrl+C belongs to the code fields (their text); the colour itself takes Shift too.
+    actCopyColor = new QAction(this);
+    actCopyColor->setObjectName("actCopyColor");
+    actCopyColor->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    actCopyColor->setShortcutContext(Qt::WindowShortcut);
+    addAction(actCopyColor);
+}
+
 void TfrmTintwell::ConnectHandlers() {
     QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     QObject::connect(actPaste, &QAction::triggered, this,
                      [this] { Guarded(FPlatform, [this] { actPasteExecute(); }); });
+    QObject::connect(actCopyColor, &QAction::triggered, this,
+                     [this] { CopyText(CopyFormat().Text(ColorToRGB(FCurrentColor))); });
     QObject::connect(cmbCorrection, &QComboBox::activated, this, [this] { cmbCorrectionChange(); });
     QObject::connect(pbColorPicker, &QToolButton::clicked, this, [this] { pbColorPickerClick(); });
     dfR->OnExit = [this] { dfRExit(); };
@@ -339,8 +365,27 @@ void TfrmTintwell::ConnectHandlers() {
     Image1->OnMouseUp = [this](Qt::MouseButton button) { Image1MouseUp(button); };
 }
 
+namespace {
+
+// The default copy format the store holds, or the default format for a name that is no format, a
+// value that is no text, and a value the store cannot read: a choice that cannot be read is as
+// good as none, and the window works without it.
+const TColorFormat& StoredCopyFormat() noexcept {
+    try {
+        const TSettingValue stored =
+            ReadSetting(kOwnSettings, kCopyFormatSetting, std::string(kDefaultColorFormat));
+        if (const auto* name = std::get_if<std::string>(&stored))
+            return ColorFormatOrDefault(*name);
+    } catch (const std::exception&) {
+    }
+    return ColorFormatOrDefault(kDefaultColorFormat);
+}
+
+} // namespace
+
 void TfrmTintwell::FormCreate() {
     FCurrentColor = RGB(128, 128, 128);
+    FCopyFormat = &StoredCopyFormat();
     // Centred on the primary screen at every start; no placement is kept between runs.
     const QSize screen = FPlatform.PrimaryScreenSize();
     if (screen.isValid())
@@ -394,6 +439,44 @@ void TfrmTintwell::ShowColor(TColor color) {
     QLabel* const rgbLabels[5] = {lblRGB1, lblRGB2, lblRGB3, lblRGB4, lblRGB5};
     for (std::size_t i = 0; i < 5; ++i)
         SetLabelText(*rgbLabels[i], readouts.Palette[i].RGB);
+    ShowSwatchTips();
+}
+
+void TfrmTintwell::ShowSwatchTips() {
+    const TColor original = shpAvg->BrushColor();
+    const auto colourText = [this](const TShape& swatch) {
+        return CopyFormat().Text(ColorToRGB(swatch.BrushColor()));
+    };
+    const auto contrastText = [&](const TShape& swatch) {
+        const double ratio = ContrastRatio(swatch.BrushColor(), original);
+        return FormatText(ResString(N_("%s — contrast with the original %s (%s)")),
+                          {colourText(swatch), ContrastRatioText(ratio),
+                           ResString(ContrastLevelName(ContrastLevelOf(ratio)))});
+    };
+    // The designed hint stays the first line, for those that have one.
+    const auto withHint = [](const char* hint, const std::string& line) {
+        return QString::fromUtf8(hint) + u'\n' + Text(line);
+    };
+    shpAvg->setToolTip(withHint(kOriginalHint, colourText(*shpAvg)));
+    shpAvgInv->setToolTip(withHint(kInverseHint, contrastText(*shpAvgInv)));
+    shpAvgInvCorrected->setToolTip(withHint(kCorrectedHint, contrastText(*shpAvgInvCorrected)));
+    for (TShape* swatch : {shpScheme1, shpScheme2, shpScheme3, shpScheme4, shpScheme5})
+        swatch->setToolTip(Text(contrastText(*swatch)));
+}
+
+void TfrmTintwell::CopyText(const std::string& text) {
+    Guarded(FPlatform, [&] { FPlatform.SetClipboardText(text); });
+}
+
+void TfrmTintwell::SetCopyFormat(const TColorFormat& format) {
+    FCopyFormat = &format;
+    ShowSwatchTips();
+    try {
+        WriteSetting(kOwnSettings, kCopyFormatSetting, std::string(format.Name));
+    } catch (const Exception& error) {
+        throw Exception(FormatText(ResString(N_("The default copy format is kept for this run only: %s")),
+                                   {error.Message()}));
+    }
 }
 
 void TfrmTintwell::Button1Click() {
@@ -418,8 +501,24 @@ void TfrmTintwell::AddCopyActions(QMenu& menu, TColor colour) {
                                 std::to_string(GetBValue(rgb));
     for (const std::string& text : {html, decimal}) {
         QAction* copy = menu.addAction(QString::fromStdString(FormatText(ResString(N_("Copy %s")), {text})));
-        QObject::connect(copy, &QAction::triggered, this,
-                         [this, text] { Guarded(FPlatform, [&] { FPlatform.SetClipboardText(text); }); });
+        QObject::connect(copy, &QAction::triggered, this, [this, text] { CopyText(text); });
+    }
+    QMenu* copyAs = menu.addMenu(Text(ResString(N_("Copy as"))));
+    copyAs->setObjectName("mnuCopyAs");
+    QMenu* defaultFormat = menu.addMenu(Text(ResString(N_("Default copy format"))));
+    defaultFormat->setObjectName("mnuDefaultCopyFormat");
+    auto* choices = new QActionGroup(defaultFormat);
+    choices->setExclusive(true);
+    for (const TColorFormat& format : ColorFormats()) {
+        const std::string text = format.Text(rgb);
+        QAction* copy = copyAs->addAction(Text(text));
+        QObject::connect(copy, &QAction::triggered, this, [this, text] { CopyText(text); });
+        QAction* choice = defaultFormat->addAction(Text(ResString(format.Label)));
+        choice->setCheckable(true);
+        choice->setChecked(&format == &CopyFormat());
+        choices->addAction(choice);
+        QObject::connect(choice, &QAction::triggered, this,
+                         [this, &format] { Guarded(FPlatform, [&] { SetCopyFormat(format); }); });
     }
 }
 

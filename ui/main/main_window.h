@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "colour/formats.h"
 #include "core/tcolor.h"
 #include "platform/platform_services.h"
 #include "ui/common/color_picker.h"
@@ -57,9 +58,20 @@ public:
     // else beeps.
     QAction* actPaste;
 
+    // Ctrl+Shift+C anywhere in the window: the current colour, in the default copy format, on the
+    // clipboard. A code field's own Ctrl+C still copies its text.
+    QAction* actCopyColor;
+
     // The context menu's entries for a colour: "Copy #RRGGBB" and "Copy R,G,B", each putting that
-    // text on the clipboard. Every swatch's menu holds them, and every code field's, for its column.
+    // text on the clipboard; "Copy as", one entry per format in the table's order, each showing the
+    // text it copies; "Default copy format", the formats' labels with the default checked. Every
+    // swatch's menu holds them, and every code field's, for its column.
     void AddCopyActions(QMenu& menu, TColor colour);
+
+    // The format of Ctrl+Shift+C and of the swatches' tips: the one stored under the program's own
+    // settings key when the window was made (the default for a name that is no format), or the one
+    // chosen since.
+    const TColorFormat& CopyFormat() const noexcept { return *FCopyFormat; }
 
     QFrame* Panel1;
     TImage* Image1;
@@ -125,11 +137,18 @@ private:
     void CreatePalette();
     void CreateStatusBar();
     void CreatePasteAction();
+    void CreateCopyAction();
     void ConnectHandlers();
 
     void FormCreate();
     void FormShow();
     void ShowColor(TColor color);
+    // The swatches' tips for the colours they show now, in the default copy format.
+    void ShowSwatchTips();
+    void CopyText(const std::string& text);
+    // Applies a format for this run, then keeps it in the settings store; raises, once the format
+    // applies, when the store does not keep it.
+    void SetCopyFormat(const TColorFormat& format);
 
     void Button1Click();
     void actPasteExecute();
@@ -153,6 +172,7 @@ private:
     TColor FCurrentColor = 0;
     bool FOpeningImage = false;
     IColorPicker* FPicker = nullptr;
+    const TColorFormat* FCopyFormat = &ColorFormatOrDefault(kDefaultColorFormat);
 };
 
 } // namespace tintwell
