@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/one_shot_pick.h"
 #include "colour/colour.h"
 #include "core/format_settings.h"
 #include "core/version.h"
@@ -68,7 +69,7 @@ private:
 // --help and --version: answered on standard output, with exit code 0.
 int Answer(TCommandLine::TAction action) {
     if (action == TCommandLine::TAction::Help)
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
     else
         std::printf("%s %s\n", kApplicationTitle.data(), std::string(ProgramVersion()).c_str());
     return 0;
@@ -98,10 +99,10 @@ int RunTintwell(int& argc, char** argv, TPlatformServices& platform, const TStar
         QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
     const TCommandLine line = ParseCommandLine(ArgumentsAfterQt());
     if (line.Action == TCommandLine::TAction::Error) {
-        std::fprintf(stderr, "tintwell: %s\n%s", line.Message.c_str(), UsageText());
+        std::fprintf(stderr, "tintwell: %s\n%s", line.Message.c_str(), UsageText().c_str());
         return 2;
     }
-    if (line.Action != TCommandLine::TAction::Run)
+    if (line.Action == TCommandLine::TAction::Help || line.Action == TCommandLine::TAction::Version)
         return Answer(line.Action);
 
     // Translation, then the graphic formats, whose descriptions are translated when they register:
@@ -119,6 +120,10 @@ int RunTintwell(int& argc, char** argv, TPlatformServices& platform, const TStar
     SetSystemColor(COLOR_GRAYTEXT, platform.SystemColor(COLOR_GRAYTEXT));
 
     fontConfig.Wait();
+    // A pick for a script or a shortcut: the picker alone, never the main window.
+    if (line.Action == TCommandLine::TAction::Pick)
+        return RunOneShotPick(platform, ColorFormatOrDefault(line.Format));
+
     std::unique_ptr<TfrmTintwell> frmTintwell;
     TFormPtr<TfrmColorPicker> frmColorPicker;
     try {

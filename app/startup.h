@@ -25,7 +25,8 @@ struct TStartupWindows {
 // (hidden, translated, its placement restored), the message loop with the standard error box; then
 // the picker destroyed first (its last stop reaching the main window, its placement stored while the
 // store is open), the main window, and the modules in reverse. A file among the arguments is opened
-// once the main window shows. The exit code: the loop's (0 when the main window was closed); 0
+// once the main window shows. --pick makes no main window: after the modules, RunOneShotPick takes
+// over, and its exit code is the program's. The exit code: the loop's (0 when the main window was closed); 0
 // after --help or --version; 2 for arguments it does not take (told on standard error); 1 when a
 // window could not be made, which is told on standard error and in the error box.
 int RunTintwell(int& argc, char** argv, TPlatformServices& platform, const TStartupWindows& windows = {});

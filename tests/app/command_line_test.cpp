@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "colour/formats.h"
 
 namespace tintwell {
 namespace {
@@ -12,8 +13,9 @@ struct TLineCase {
     const char* Name;
     std::vector<std::string> Arguments;
     A Action;
-    const char* File;    // nullptr: none
-    const char* Message; // a part of it, for errors
+    const char* File;           // nullptr: none
+    const char* Message;        // a part of it, for errors
+    const char* Format = "hex"; // Pick: the format it prints in
 };
 void PrintTo(const TLineCase& c, std::ostream* out) { *out << c.Name; }
 
@@ -34,6 +36,40 @@ const TLineCase kLines[] = {
      A::Error,
      nullptr,
      "'--help' were given"},
+    {"pick", {"--pick"}, A::Pick, nullptr, ""},
+    {"pick_with_a_format", {"--pick", "--format", "rgb"}, A::Pick, nullptr, "", "rgb"},
+    {"pick_with_the_format_first_and_joined", {"--format=oklch", "--pick"}, A::Pick, nullptr, "", "oklch"},
+    {"pick_with_the_last_format_given",
+     {"--pick", "--format", "hsl", "--format=cmyk"},
+     A::Pick,
+     nullptr,
+     "",
+     "cmyk"},
+    {"help_wins_over_pick", {"--pick", "--help"}, A::Help, nullptr, ""},
+    {"an_unknown_format", {"--pick", "--format", "rgba"}, A::Error, nullptr, "unknown format 'rgba' (hex, "},
+    {"format_names_are_exact", {"--pick", "--format=RGB"}, A::Error, nullptr, "unknown format 'RGB'"},
+    {"a_format_without_its_name",
+     {"--pick", "--format"},
+     A::Error,
+     nullptr,
+     "--format needs a format name (hex, "},
+    {"an_empty_format_name", {"--pick", "--format="}, A::Error, nullptr, "unknown format ''"},
+    {"a_format_without_pick", {"--format", "rgb"}, A::Error, nullptr, "--format goes with --pick"},
+    {"a_format_without_pick_beside_a_file",
+     {"photo.jpg", "--format", "rgb"},
+     A::Error,
+     nullptr,
+     "--format goes with --pick"},
+    {"pick_with_a_file",
+     {"--pick", "photo.jpg"},
+     A::Error,
+     nullptr,
+     "--pick takes no picture, but 'photo.jpg'"},
+    {"pick_with_a_file_after_the_end_of_options",
+     {"--pick", "--", "--format"},
+     A::Error,
+     nullptr,
+     "--pick takes no picture, but '--format'"},
 };
 
 class CommandLine : public ::testing::TestWithParam<TLineCase> {};
@@ -47,6 +83,9 @@ TEST_P(CommandLine, AsksForWhatItSays) {
     }
     EXPECT_NE(line.Message.find(GetParam().Message), std::string::npos) << line.Message;
     EXPECT_EQ(line.Message.empty(), GetParam().Action != A::Error);
+    if (GetParam().Action == A::Pick) {
+        EXPECT_EQ(line.Format, GetParam().Format);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, CommandLine, ::testing::ValuesIn(kLines),
@@ -58,7 +97,15 @@ TEST(CommandLineEarly, AnswersHelpAndVersionBeforeTheEndOfOptions) {
     EXPECT_EQ(EarlyAction({"-platform", "offscreen", "--help"}), A::Help);
     EXPECT_EQ(EarlyAction({"--", "--help"}), std::nullopt);
     EXPECT_EQ(EarlyAction({"photo.jpg"}), std::nullopt);
-    EXPECT_NE(std::string(UsageText()).find("Usage: tintwell [FILE]"), std::string::npos);
+    EXPECT_NE(UsageText().find("Usage: tintwell [FILE]"), std::string::npos);
+}
+
+// The usage names the one-shot pick and every format it can print, from the format table.
+TEST(CommandLineUsage, NamesThePickAndEveryFormat) {
+    const std::string usage = UsageText();
+    EXPECT_NE(usage.find("tintwell --pick [--format NAME]"), std::string::npos) << usage;
+    EXPECT_NE(usage.find(ColorFormatNames(", ")), std::string::npos) << usage;
+    EXPECT_NE(usage.find("(default hex)"), std::string::npos) << usage;
 }
 
 } // namespace

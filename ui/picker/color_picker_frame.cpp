@@ -414,7 +414,14 @@ void TfraColorPicker::PortalAnswered(TScreenPickOutcome outcome, TColor colour, 
         EndCapture(true);
         return;
     case TScreenPickOutcome::Cancelled: EndCapture(false); return;
-    case TScreenPickOutcome::Failed: EndCapture(false); throw EPlatformError(UnavailableText(reason));
+    case TScreenPickOutcome::Failed:
+        if (OnCaptureFailure) {
+            OnCaptureFailure(*this, UnavailableText(reason));
+            EndCapture(false);
+            return;
+        }
+        EndCapture(false);
+        throw EPlatformError(UnavailableText(reason));
     }
 }
 

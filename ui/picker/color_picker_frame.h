@@ -55,6 +55,9 @@ public:
     std::function<void(TfraColorPicker&)> OnColorChange;
     std::function<void(TfraColorPicker&)> OnCaptureStart;
     std::function<void(TfraColorPicker&)> OnCaptureStop;
+    // When assigned, a portal that fails tells its message here, before OnCaptureStop, instead of
+    // raising it into the error box: the one-shot pick prints it.
+    std::function<void(TfraColorPicker&, const std::string& message)> OnCaptureFailure;
 
     // The colour of a bitmap's centre pixel, ((W - 1) div 2, (H - 1) div 2).
     static TColor CenterPixel(const QImage& bitmap);
