@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -237,7 +238,10 @@ TEST_F(MainWindowOnX, OpeningAnImageShowsItAndItsAverageColour) {
     ASSERT_NE(dialog, 0UL);
     XDoTool({"windowfocus", "--sync", QString::number(dialog)});
     XDoTool({"type", "--window", QString::number(dialog), "--delay", "10", file});
-    XDoTool({"key", "--window", QString::number(dialog), "Return"});
+    // Return as the keyboard gives it, to the dialog that has the focus: sent to the dialog by its
+    // id, the release never came, as the dialog was gone by then, and the X server kept the key
+    // down for the tests that follow, whose Return then read as a repeat.
+    XDoTool({"key", "Return"});
 
     const auto expected = ExpectedSwatches(kPlainImage);
     // The 200 x 100 picture sits at its own size in the middle of the 476 x 316 preview.
@@ -312,6 +316,67 @@ TEST_F(MainWindowOnX, AConversionErrorShowsOneBoxAndKeepsTheText) {
     const QImage screen = WaitForSwatches(kMidGray, 5s);
     ExpectSwatches(screen, kMidGray);
     screen.copy(FClient).save(gShotFolder + "/main_window_after_error.png");
+}
+
+// The X clipboard as another program reads it (xclip), polled until it holds expected or timeout
+// passes; the last text read.
+QString WaitForClipboard(const QString& expected, std::chrono::milliseconds timeout) {
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    do {
+        QProcess xclip;
+        xclip.start("xclip", {"-o", "-selection", "clipboard"});
+        if (xclip.waitForFinished(5000) && xclip.exitCode() == 0)
+            text = QString::fromUtf8(xclip.readAllStandardOutput());
+        if (text == expected)
+            break;
+        QThread::msleep(100);
+    } while (clock.elapsed() < timeout.count());
+    return text;
+}
+
+// Right-click a palette swatch, choose a format in "Copy as": the text is on the X clipboard for
+// any program to paste.
+TEST_F(MainWindowOnX, CopyAsOnAPaletteSwatchFillsTheXClipboard) {
+    WaitForSwatches(kMidGray);
+    TypeInto({53, 472}, "3c9f4e"); // dfHTML
+    WaitForSwatches(kTyped);
+    ASSERT_FALSE(QStandardPaths::findExecutable("xclip").isEmpty()) << "xclip is not installed";
+
+    // The first palette swatch shows #59EB74, which rgb() writes as 89, 235, 116.
+    const QPoint swatch = FClient.topLeft() + kSchemes[0].Point;
+    const QRect below(swatch, QSize(120, 90));
+    const QImage before = GrabScreen().copy(below);
+    XDoTool({"mousemove", "--sync", QString::number(swatch.x()), QString::number(swatch.y())});
+    XDoTool({"click", "3"});
+    const QImage opened = WaitForScreen([&](const QImage& s) { return s.copy(below) != before; }, 20s);
+    ASSERT_NE(opened.copy(below), before) << "no menu opened";
+    // Keys walk the menu as a keyboard user would: "Copy #59EB74", "Copy 89,235,116", "Copy as";
+    // into it, past hex, hex-lower, hex-bare and decimal to rgb, and take it, which closes the menu.
+    // Each of these keys changes what the menus show, which tells that it arrived. The menu shows
+    // a moment before it takes the keyboard; the first key may go to the window instead, where
+    // it moves nothing, and is then given again.
+    const QRect menus(swatch, QSize(440, 260));
+    const auto keyShows = [&](const char* key) {
+        const QImage unchanged = GrabScreen().copy(menus);
+        XDoTool({"key", key});
+        return WaitForScreen([&](const QImage& s) { return s.copy(menus) != unchanged; }, 3s).copy(menus) !=
+               unchanged;
+    };
+    bool taken = false;
+    for (int attempt = 0; attempt < 5 && !taken; ++attempt)
+        taken = keyShows("Down");
+    ASSERT_TRUE(taken) << "the menu took no key";
+    for (const char* key : {"Down", "Down", "Right", "Down", "Down", "Down", "Down"})
+        ASSERT_TRUE(keyShows(key)) << key << " changed nothing";
+    GrabScreen()
+        .copy(QRect(swatch - QPoint(40, 60), QSize(440, 300)))
+        .save(gShotFolder + "/copy_as_menu.png");
+    XDoTool({"key", "Return"});
+    EXPECT_EQ(WaitForClipboard("rgb(89, 235, 116)", 10s).toStdString(), "rgb(89, 235, 116)");
+    // The menu is gone: the swatches show again where it was.
+    ExpectSwatches(WaitForSwatches(kTyped, 10s), kTyped);
 }
 
 // What a screen reader hears: the names (and the swatches' colour codes) arrive over AT-SPI.
