@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +17,33 @@ namespace tintwell {
 
 // ---- TEdit
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    // Only the user's edits: a text set by the program is no edit of theirs.
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] { FEditedSinceFocus = true; });
+}
+
+bool TEdit::KeepsUndoKey(const QKeyEvent& key) const {
+    if (key.matches(QKeySequence::Undo))
+        return FEditedSinceFocus && isUndoAvailable();
+    if (key.matches(QKeySequence::Redo) || key.keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y))
+        return FEditedSinceFocus && isRedoAvailable();
+    return true;
+}
+
+bool TEdit::event(QEvent* event) {
+    // A shortcut override the field does not accept goes to the window's shortcuts instead.
+    if (event->type() == QEvent::ShortcutOverride && !KeepsUndoKey(static_cast<QKeyEvent&>(*event))) {
+        event->ignore();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        FEditedSinceFocus = false;
+}
 
 void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     const std::unique_ptr<QMenu> menu(createStandardContextMenu());

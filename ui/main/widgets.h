@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextDocument>
 #include <functional>
@@ -27,9 +28,19 @@ public:
     // Adds to the field's standard context menu (undo, cut, copy, paste...) before it opens.
     std::function<void(QMenu& menu)> OnExtendMenu;
 
+    // Whether the field keeps an undo (or redo) key for its own text: only when its text has been
+    // edited since it took the keyboard and it has a step to undo (redo). Otherwise the key is
+    // left to the window's shortcuts, so the window's undo works right after a Tab into a field.
+    bool KeepsUndoKey(const QKeyEvent& key) const;
+
 protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool FEditedSinceFocus = false;
 };
 
 // A bevelled strip that renders one line of HTML, vertically centred, with links in blue. A mouse
