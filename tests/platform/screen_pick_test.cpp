@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
@@ -27,11 +29,26 @@ using test::TPortalMode;
 namespace {
 
 // A dbus-daemon of the test's own, with one connection for the program's side and one for the
-// portal's.
+// portal's. It starts no service of its own accord: with the session's configuration a call to a
+// name nobody owns would start the machine's real portal, where one is installed, in place of the
+// answer "no such name" that a test asks for.
 class TPrivateBus {
 public:
     TPrivateBus() {
-        FDaemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        if (!FFolder.isValid())
+            return;
+        const QString config = FFolder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>\n"
+                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n") < 0)
+            return;
+        file.close();
+        FDaemon.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=") + config, "--nofork", "--print-address=1"});
         if (!FDaemon.waitForStarted(10000) || !FDaemon.waitForReadyRead(10000))
             return;
         FAddress = QString::fromLocal8Bit(FDaemon.readLine()).trimmed();
@@ -48,6 +65,7 @@ public:
     bool Started() const { return !FAddress.isEmpty(); }
 
 private:
+    QTemporaryDir FFolder;
     QProcess FDaemon;
     QString FAddress;
 };
