@@ -4,7 +4,8 @@
 // button and started with Alt+C; the pointer goes where xdotool puts it; Esc stops; the main
 // window's "original average" swatch, read over AT-SPI, must then describe the pattern's pixel under
 // the pointer. Once as it is, once with QT_SCALE_FACTOR=2, where every point is a device pixel that
-// Qt's logical coordinates cannot name.
+// Qt's logical coordinates cannot name. The nudge keys move the pointer by device pixels, and
+// `tintwell --pick` picks once with pointer and keyboard grabbed, printing what it picked.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <xcb/xcb.h>
 
 #include "colour/colour.h"
 #include "e2e/atspi.h"
@@ -168,6 +171,162 @@ TEST_P(PickerOnX, ThePickersPlaceIsKeptAcrossRuns) {
         QThread::msleep(100);
     EXPECT_EQ(WindowGeometry(FPicker).topLeft(), expected);
 }
+
+// Ctrl+Right three times from a known place: the pick is the pixel three device pixels to the
+// right, on either monitor, whatever Qt's scale.
+TEST_P(PickerOnX, NudgesPickThePixelThreeDevicePixelsOn) {
+    ASSERT_TRUE(StartAndOpenPicker());
+    for (const QPoint from : {QPoint(101, 1501), QPoint(3001, 801)}) {
+        StartCapture();
+        PointAt(from);
+        for (int i = 0; i < 3; ++i)
+            XDoTool({"key", "ctrl+Right"});
+        // The pointer itself went there, not only the capture.
+        const QString location = XDoTool({"getmouselocation", "--shell"});
+        EXPECT_TRUE(location.contains(QString("X=%1\n").arg(from.x() + 3))) << location.toStdString();
+        EXPECT_TRUE(location.contains(QString("Y=%1\n").arg(from.y()))) << location.toStdString();
+        XDoTool({"key", "Escape"});
+        const QRgb expected = Encoded(from.x() + 3, from.y());
+        EXPECT_EQ(WaitForCurrentColour(Hex(expected)), Hex(expected)) << from.x() << "," << from.y();
+    }
+}
+
+// ---- The one-shot pick.
+
+// Whether another program holds the pointer grabbed: a grab of our own on the root window is
+// refused while it does (and given back at once when it is not).
+class TGrabProbe {
+public:
+    TGrabProbe() : FConnection(xcb_connect(nullptr, nullptr)) {}
+    ~TGrabProbe() { xcb_disconnect(FConnection); }
+    TGrabProbe(const TGrabProbe&) = delete;
+    TGrabProbe& operator=(const TGrabProbe&) = delete;
+
+    // The grab's status: XCB_GRAB_STATUS_SUCCESS when the pointer was free, ALREADY_GRABBED when
+    // another client holds it; -1 without an answer.
+    int TryGrab() {
+        if (xcb_connection_has_error(FConnection) != 0)
+            return -1;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+        std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> reply(
+            xcb_grab_pointer_reply(FConnection,
+                                   xcb_grab_pointer(FConnection, 0, root, XCB_EVENT_MASK_BUTTON_PRESS,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                                    XCB_NONE, XCB_CURRENT_TIME),
+                                   nullptr),
+            &std::free);
+        if (reply == nullptr)
+            return -1;
+        if (reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_pointer(FConnection, XCB_CURRENT_TIME);
+            xcb_flush(FConnection);
+        }
+        return reply->status;
+    }
+    // Polls until another program holds the pointer; whether it came to that within timeout.
+    bool WaitUntilHeld(std::chrono::milliseconds timeout) {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            if (TryGrab() == XCB_GRAB_STATUS_ALREADY_GRABBED)
+                return true;
+            QThread::msleep(20);
+        } while (clock.elapsed() < timeout.count());
+        return false;
+    }
+
+private:
+    xcb_connection_t* FConnection;
+};
+
+class OneShotPickOnX : public PickerOnX {
+protected:
+    // Starts `tintwell --pick` with more arguments, and waits until its picker shows and holds
+    // the pointer; false when either did not happen.
+    bool StartPick(const QStringList& arguments = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LANG", "C.UTF-8");
+        environment.insert("XDG_CONFIG_HOME", FConfig.path());
+        if (Ratio() != 1)
+            environment.insert("QT_SCALE_FACTOR", QString::number(Ratio()));
+        FProgram.setProcessEnvironment(environment);
+        FProgram.setProcessChannelMode(QProcess::SeparateChannels);
+        FProgram.start(gProgram, QStringList{"--pick"} + arguments);
+        if (!FProgram.waitForStarted(10000))
+            return false;
+        FPicker = WaitForWindow("Color Picker", 30s);
+        return FPicker != 0 && FProbe.WaitUntilHeld(20s);
+    }
+    // Waits for the program to end; its standard output (and its exit code in FExit).
+    QString Finished() {
+        if (!FProgram.waitForFinished(20000))
+            return "(still running)";
+        FExit = FProgram.exitStatus() == QProcess::NormalExit ? FProgram.exitCode() : -1;
+        FErrors = QString::fromUtf8(FProgram.readAllStandardError()).toStdString();
+        return QString::fromUtf8(FProgram.readAllStandardOutput());
+    }
+
+    TGrabProbe FProbe;
+    int FExit = -2;
+    std::string FErrors; // what it said on standard error
+};
+
+// A click anywhere prints the pattern's pixel under it, on either monitor, and exits with 0; the
+// main window never shows. (The points are where no window of any test ever was: the pattern is
+// drawn on the root, so a window that goes leaves the root's background behind.)
+TEST_P(OneShotPickOnX, AClickPrintsThePixelUnderIt) {
+    for (const QPoint at : {QPoint(2201, 1401), QPoint(3001, 1001)}) {
+        ASSERT_TRUE(StartPick());
+        XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+        XDoTool({"click", "1"});
+        EXPECT_EQ(Finished(), Hex(Encoded(at.x(), at.y())) + "\n") << at.x() << "," << at.y() << FErrors;
+        EXPECT_EQ(FExit, 0);
+        EXPECT_EQ(FProbe.TryGrab(), XCB_GRAB_STATUS_SUCCESS) << "the grab went with the pick";
+    }
+    EXPECT_EQ(WaitForWindow(QStringLiteral("Tintwell " TINTWELL_PROJECT_VERSION), 1s), 0ul);
+}
+
+// --format rgb prints the CSS form; the nudge keys and Return pick three device pixels on.
+TEST_P(OneShotPickOnX, TheFormatAndTheNudgeKeys) {
+    ASSERT_TRUE(StartPick({"--format", "rgb"}));
+    const QPoint at(2001, 1201);
+    XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    XDoTool({"key", "ctrl+Right", "ctrl+Right", "ctrl+Right", "Return"});
+    const QRgb expected = Encoded(at.x() + 3, at.y());
+    EXPECT_EQ(Finished(),
+              QString("rgb(%1, %2, %3)\n").arg(qRed(expected)).arg(qGreen(expected)).arg(qBlue(expected)));
+    EXPECT_EQ(FExit, 0);
+}
+
+// Esc, a right click and a close by the window manager print nothing and exit with 1; the pointer
+// is free again for another program.
+TEST_P(OneShotPickOnX, ACancelPrintsNothingAndLetsThePointerGo) {
+    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+        {"Esc",
+         [] {
+             XDoTool({"key", "Escape"});
+         }},
+        {"right click",
+         [] {
+             XDoTool({"click", "3"});
+         }},
+        {"close", [this] { CloseWindow(FPicker); }},
+    };
+    int x = 700;
+    for (const auto& [name, cancel] : cancels) {
+        ASSERT_TRUE(StartPick()) << name;
+        // A new place each time: --sync waits for the pointer to move.
+        XDoTool({"mousemove", "--sync", QString::number(x += 10), "1500"});
+        cancel();
+        EXPECT_EQ(Finished(), "") << name;
+        EXPECT_EQ(FExit, 1) << name;
+        EXPECT_EQ(FErrors.find("tintwell:"), std::string::npos) << name << FErrors;
+        EXPECT_EQ(FProbe.TryGrab(), XCB_GRAB_STATUS_SUCCESS) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, OneShotPickOnX, ::testing::Values(1, 2),
+                         [](const auto& row) { return "DevicePixelRatio" + std::to_string(row.param); });
 
 INSTANTIATE_TEST_SUITE_P(, PickerOnX, ::testing::Values(1, 2),
                          [](const auto& row) { return "DevicePixelRatio" + std::to_string(row.param); });
