@@ -98,14 +98,21 @@ public:
     ~TAccessibilityBus() { QDBusConnection::disconnectFromBus("tintwell-e2e-a11y"); }
     const std::optional<QDBusConnection>& Bus() const { return FBus; }
 
-    // The application's accessible root, or nothing.
+    // The application's accessible root, or nothing. Under GNOME, Qt's GTK platform theme brings
+    // GTK's own accessibility bridge, so one process may appear twice, once without windows: the
+    // entry with windows is the one to read.
     std::optional<TAccessibleRef> Application(const QString& applicationName) const {
         const TAccessibleRef desktop{"org.a11y.atspi.Registry",
                                      QDBusObjectPath("/org/a11y/atspi/accessible/root")};
+        std::optional<TAccessibleRef> first;
         for (const TAccessibleRef& application : Children(*FBus, desktop))
-            if (Property(*FBus, application, "Name") == applicationName)
-                return application;
-        return std::nullopt;
+            if (Property(*FBus, application, "Name") == applicationName) {
+                if (!Children(*FBus, application).isEmpty())
+                    return application;
+                if (!first)
+                    first = application;
+            }
+        return first;
     }
 
 private:
