@@ -16,6 +16,7 @@ TINTWELL_PACKAGES=(
   twm x11-xserver-utils                                 # a window manager that frames; xrandr's two monitors
   dbus at-spi2-core                                     # their private session bus and accessibility bus
   qt6-wayland weston                                    # the program on Wayland; a headless compositor for its tests
+  gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome libglib2.0-bin  # tests only: GNOME's real portal, headless (gsettings)
   librsvg2-bin desktop-file-utils appstream man-db      # the icon's sizes; checking the installed desktop files and man pages
   "$@"                                                  # what the caller needs besides
 )
