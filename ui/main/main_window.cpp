@@ -8,14 +8,18 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "colour/colour.h"
 #include "colour/contrast.h"
+#include "colour/palette_export.h"
 #include "colour/readouts.h"
 #include "core/conversions.h"
 #include "core/file_name.h"
@@ -26,6 +30,7 @@
 #include "imaging/bitmap.h"
 #include "imaging/picture.h"
 #include "imaging/registry.h"
+#include "platform/save_file.h"
 #include "settings/settings_store.h"
 #include "ui/common/design_font.h"
 #include "ui/common/error_box.h"
@@ -44,6 +49,10 @@ constexpr int kStatusBarHeight = 24;
 // placement keys.
 constexpr std::string_view kOwnSettings = "Tintwell";
 constexpr std::string_view kCopyFormatSetting = "CopyFormat";
+constexpr std::string_view kRecentColorsSetting = "RecentColors";
+// The recent colours a menu offers: the store keeps more, but a longer menu is read no faster
+// than a list of files would be.
+constexpr std::size_t kRecentMenuLength = 16;
 
 // The designed hints of the swatches that have one; the colour line goes under them.
 constexpr const char* kOriginalHint = "original color...";
@@ -174,6 +183,7 @@ void TfrmTintwell::CreateComponents() {
     CreateStatusBar();
     CreatePasteAction();
     CreateCopyAction();
+    CreateUndoActions();
 
     // The designed keyboard order; labels, swatches and the flat picker button take no focus.
     QWidget* const order[] = {Button1, dfR,     dfG,  dfB,  dfHTML, dfRi,    dfGi,
@@ -328,12 +338,30 @@ void TfrmTintwell::CreateCopyAction() {
     addAction(actCopyColor);
 }
 
+void TfrmTintwell::CreateUndoActions() {
+    // Window shortcuts, so they work from every control; a code field with an edit of its own to
+    // undo leaves them for its text (TEdit::KeepsUndoKey).
+    actUndo = new QAction(this);
+    actUndo->setObjectName("actUndo");
+    actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actUndo->setShortcutContext(Qt::WindowShortcut);
+    addAction(actUndo);
+    actRedo = new QAction(this);
+    actRedo->setObjectName("actRedo");
+    actRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actRedo->setShortcutContext(Qt::WindowShortcut);
+    addAction(actRedo);
+}
+
 void TfrmTintwell::ConnectHandlers() {
     QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     QObject::connect(actPaste, &QAction::triggered, this,
                      [this] { Guarded(FPlatform, [this] { actPasteExecute(); }); });
     QObject::connect(actCopyColor, &QAction::triggered, this,
                      [this] { CopyText(CopyFormat().Text(ColorToRGB(FCurrentColor))); });
+    QObject::connect(actUndo, &QAction::triggered, this, [this] { actUndoExecute(); });
+    QObject::connect(actRedo, &QAction::triggered, this, [this] { actRedoExecute(); });
     QObject::connect(cmbCorrection, &QComboBox::activated, this, [this] { cmbCorrectionChange(); });
     QObject::connect(pbColorPicker, &QToolButton::clicked, this, [this] { pbColorPickerClick(); });
     dfR->OnExit = [this] { dfRExit(); };
@@ -350,6 +378,7 @@ void TfrmTintwell::ConnectHandlers() {
         swatch->OnContextMenu = [this, swatch](QPoint at) {
             QMenu menu(this);
             AddCopyActions(menu, swatch->BrushColor());
+            AddHistoryActions(menu);
             menu.exec(at);
         };
     const std::pair<TShape*, std::array<TEdit*, 4>> kColumns[] = {
@@ -361,6 +390,7 @@ void TfrmTintwell::ConnectHandlers() {
             field->OnExtendMenu = [this, swatch](QMenu& menu) {
                 menu.addSeparator();
                 AddCopyActions(menu, swatch->BrushColor());
+                AddHistoryActions(menu);
             };
     Image1->OnMouseUp = [this](Qt::MouseButton button) { Image1MouseUp(button); };
 }
@@ -381,11 +411,26 @@ const TColorFormat& StoredCopyFormat() noexcept {
     return ColorFormatOrDefault(kDefaultColorFormat);
 }
 
+// The recent colours the store holds: the valid codes of its text, or none for a value that is no
+// text or a store that cannot be read; the window works without them.
+TRecentColors StoredRecentColors() noexcept {
+    try {
+        const TSettingValue stored = ReadSetting(kOwnSettings, kRecentColorsSetting, std::string());
+        if (const auto* text = std::get_if<std::string>(&stored))
+            return TRecentColors::FromStoredText(*text);
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
 } // namespace
 
 void TfrmTintwell::FormCreate() {
     FCurrentColor = RGB(128, 128, 128);
+    // The start-up colour is where undo ends, but no colour of the user's.
+    FUndo = TColorUndo(FCurrentColor);
     FCopyFormat = &StoredCopyFormat();
+    FRecent = StoredRecentColors();
     // Centred on the primary screen at every start; no placement is kept between runs.
     const QSize screen = FPlatform.PrimaryScreenSize();
     if (screen.isValid())
@@ -408,7 +453,9 @@ void TfrmTintwell::FormShow() {
     ShowColor(FCurrentColor);
 }
 
-void TfrmTintwell::PickerColorChanged() { ShowColor(FPicker->GetColor()); }
+void TfrmTintwell::PickerColorChanged() {
+    Guarded(FPlatform, [this] { MakeColorCurrent(FPicker->GetColor()); });
+}
 
 // The main window reacts to colours only.
 void TfrmTintwell::PickerStarted() {}
@@ -528,9 +575,9 @@ void TfrmTintwell::ShowImage(const QImage& image) {
         return;
     Guarded(FPlatform, [&] {
         auto bitmap = std::make_unique<TBitmap>(image);
-        FCurrentColor = PictureAverageColor(*bitmap);
+        const TColor average = PictureAverageColor(*bitmap);
         Image1->SetGraphic(std::move(bitmap));
-        ShowColor(FCurrentColor);
+        MakeColorCurrent(average);
     });
 }
 
@@ -616,8 +663,7 @@ void TfrmTintwell::LoadImage(const std::string& fileName) {
     TBusyCursor busy(FPlatform);
     picture.LoadFromFile(fileName);
     Image1->SetGraphic(picture.Graphic()->Clone());
-    FCurrentColor = PictureAverageColor(*picture.Graphic());
-    ShowColor(FCurrentColor);
+    MakeColorCurrent(PictureAverageColor(*picture.Graphic()));
 }
 
 void TfrmTintwell::dfRExit() {
@@ -652,7 +698,7 @@ void TfrmTintwell::ChannelExit(TEdit& field, int channel) {
     const std::int32_t r = StrToInt(dfR->text().toStdString());
     const std::int32_t g = StrToInt(dfG->text().toStdString());
     const std::int32_t b = StrToInt(dfB->text().toStdString());
-    ShowColor(RGB(r, g, b));
+    ShowTypedColor(RGB(r, g, b));
 }
 
 void TfrmTintwell::dfHTMLExit() {
@@ -662,7 +708,7 @@ void TfrmTintwell::dfHTMLExit() {
             text.prepend(u'#');
             dfHTML->setText(text);
         }
-        ShowColor(HTMLToColor(text.toStdString()));
+        ShowTypedColor(HTMLToColor(text.toStdString()));
     });
 }
 
@@ -673,7 +719,7 @@ void TfrmTintwell::cmbCorrectionChange() {
 void TfrmTintwell::SwatchMouseUp(const TShape& swatch, Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    Guarded(FPlatform, [this, &swatch] { ShowColor(swatch.BrushColor()); });
+    Guarded(FPlatform, [this, &swatch] { MakeColorCurrent(swatch.BrushColor()); });
 }
 
 void TfrmTintwell::pbColorPickerClick() {
@@ -694,6 +740,125 @@ void TfrmTintwell::Image1MouseUp(Qt::MouseButton button) {
 
 void TfrmTintwell::pnlStatusBarLinkClick(const std::string& target) {
     Guarded(FPlatform, [this, &target] { FPlatform.ShellOpen(target); });
+}
+
+// ---- The colours kept: recent colours, undo, export
+
+void TfrmTintwell::MakeColorCurrent(TColor color) {
+    ShowColor(color);
+    const bool changed = FRecent.Add(color);
+    FUndo.Push(color);
+    if (changed)
+        StoreRecentColors();
+}
+
+void TfrmTintwell::ShowTypedColor(TColor color) {
+    if (color == FCurrentColor)
+        ShowColor(color);
+    else
+        MakeColorCurrent(color);
+}
+
+void TfrmTintwell::StoreRecentColors() {
+    try {
+        WriteSetting(kOwnSettings, kRecentColorsSetting, FRecent.StoredText());
+    } catch (const Exception& error) {
+        // A pick spree would otherwise raise a box per colour; the list is still kept for the run,
+        // and the next change tries the store again.
+        if (std::exchange(FRecentRefusalShown, true))
+            return;
+        throw Exception(FormatText(ResString(N_("The recent colours are kept for this run only: %s")),
+                                   {error.Message()}));
+    }
+}
+
+void TfrmTintwell::ClearRecentColors() {
+    FRecent.Clear();
+    StoreRecentColors();
+}
+
+void TfrmTintwell::actUndoExecute() {
+    Guarded(FPlatform, [this] {
+        if (const std::optional<TColor> previous = FUndo.Undo())
+            ShowColor(*previous);
+    });
+}
+
+void TfrmTintwell::actRedoExecute() {
+    Guarded(FPlatform, [this] {
+        if (const std::optional<TColor> next = FUndo.Redo())
+            ShowColor(*next);
+    });
+}
+
+namespace {
+
+// A small swatch for a menu entry: the colour inside a one-pixel dark outline, which keeps white
+// and the menu's own colour apart from the menu.
+QIcon SwatchIcon(TColor color) {
+    const TColor rgb = ColorToRGB(color);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(64, 64, 64));
+    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void TfrmTintwell::AddHistoryActions(QMenu& menu) {
+    menu.addSeparator();
+    QMenu* recent = menu.addMenu(Text(ResString(N_("Recent colours"))));
+    recent->setObjectName("mnuRecentColors");
+    const std::vector<TColor>& colours = FRecent.Colors();
+    if (colours.empty())
+        recent->addAction(Text(ResString(N_("(none)"))))->setEnabled(false);
+    for (std::size_t i = 0; i < std::min(colours.size(), kRecentMenuLength); ++i) {
+        const TColor colour = colours[i];
+        QAction* choice = recent->addAction(SwatchIcon(colour), Text(CopyFormat().Text(ColorToRGB(colour))));
+        QObject::connect(choice, &QAction::triggered, this,
+                         [this, colour] { Guarded(FPlatform, [&] { MakeColorCurrent(colour); }); });
+    }
+    recent->addSeparator();
+    QAction* clear = recent->addAction(Text(ResString(N_("Clear recent colours"))));
+    clear->setObjectName("actClearRecentColors");
+    clear->setEnabled(!colours.empty());
+    QObject::connect(clear, &QAction::triggered, this,
+                     [this] { Guarded(FPlatform, [this] { ClearRecentColors(); }); });
+
+    QAction* exportColours = menu.addAction(Text(ResString(N_("Export colours…"))));
+    exportColours->setObjectName("actExportColours");
+    QObject::connect(exportColours, &QAction::triggered, this,
+                     [this] { Guarded(FPlatform, [this] { ExportColours(); }); });
+}
+
+void TfrmTintwell::ExportColours() {
+    const std::span<const TExportTypeInfo> types = ExportTypes();
+    std::vector<TFileFilterRow> filter;
+    for (const TExportTypeInfo& type : types) {
+        std::string masks(1, '*');
+        masks.append(type.Extension);
+        std::string text = ResString(type.Description);
+        text.append(" (").append(masks).append(")");
+        filter.push_back({std::move(text), std::move(masks)});
+    }
+    const std::optional<TSaveFileChoice> choice = FPlatform.SaveFileDialog(this, filter);
+    if (!choice)
+        return;
+    std::string fileName = choice->FileName;
+    const TExportTypeInfo& row = types[std::min(choice->FilterRow, types.size() - 1)];
+    // An extension the user typed says what they want, whatever row the dialog showed; a name
+    // without one gets the row's.
+    TExportType type = row.Type;
+    if (const std::optional<TExportType> typed = ExportTypeOfFileName(fileName))
+        type = *typed;
+    else
+        fileName.append(row.Extension);
+    const TExportColours colours = ExportColoursOf(
+        FCurrentColor, GrayCorrectionModeFromIndex(cmbCorrection->currentIndex()), FRecent.Colors());
+    SaveFileWhole(fileName, ExportFileBytes(colours, type));
 }
 
 } // namespace tintwell

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "colour/colour_history.h"
 #include "colour/formats.h"
 #include "core/tcolor.h"
 #include "platform/platform_services.h"
@@ -72,6 +73,23 @@ public:
     // settings key when the window was made (the default for a name that is no format), or the one
     // chosen since.
     const TColorFormat& CopyFormat() const noexcept { return *FCopyFormat; }
+
+    // Ctrl+Z: the colour that was current before the last one made current (the correction mode is
+    // no step). Ctrl+Shift+Z and Ctrl+Y: forward again. A code field with an edit of the user's to
+    // undo keeps the keys for its text.
+    QAction* actUndo;
+    QAction* actRedo;
+
+    // The context menu's entries for the colours kept: "Recent colours", the newest colours (each
+    // with a swatch icon and its code in the default copy format; choosing one makes it current)
+    // and "Clear recent colours"; then "Export colours…", which writes the current colour's set and
+    // the recent colours to a file of the type chosen in the save dialog. Every swatch's and code
+    // field's menu holds them, after the copy entries.
+    void AddHistoryActions(QMenu& menu);
+
+    // The colours made current by the user, newest first: read from the settings store when the
+    // window was made, written back at every change.
+    const TRecentColors& RecentColors() const noexcept { return FRecent; }
 
     QFrame* Panel1;
     TImage* Image1;
@@ -138,11 +156,25 @@ private:
     void CreateStatusBar();
     void CreatePasteAction();
     void CreateCopyAction();
+    void CreateUndoActions();
     void ConnectHandlers();
 
     void FormCreate();
     void FormShow();
     void ShowColor(TColor color);
+    // The road of every colour a user's act makes current: shown, then first among the recent
+    // colours, then a step to undo. Raises, once everything else is done, when the store does not
+    // keep the recent colours (only the first time in a run).
+    void MakeColorCurrent(TColor color);
+    // A code field's exit: a colour other than the current one is the user's and takes that road;
+    // the current one again (a Tab through the fields) is only shown again.
+    void ShowTypedColor(TColor color);
+    // Writes the recent colours to the settings store; raises only at the first refusal of a run.
+    void StoreRecentColors();
+    void ClearRecentColors();
+    void ExportColours();
+    void actUndoExecute();
+    void actRedoExecute();
     // The swatches' tips for the colours they show now, in the default copy format.
     void ShowSwatchTips();
     void CopyText(const std::string& text);
@@ -173,6 +205,10 @@ private:
     bool FOpeningImage = false;
     IColorPicker* FPicker = nullptr;
     const TColorFormat* FCopyFormat = &ColorFormatOrDefault(kDefaultColorFormat);
+    TRecentColors FRecent;
+    TColorUndo FUndo{0};
+    // The store refused the recent colours once in this run and the user has been told.
+    bool FRecentRefusalShown = false;
 };
 
 } // namespace tintwell

@@ -387,8 +387,12 @@ TEST(CopyFormatOnTheRealStore, AnUnwritableStoreKeepsTheChoiceForThisRunAndSaysW
     const TSettingsModule module(platform);
     TfrmTintwell form(platform);
     form.show();
-    EnterColour(form, "#4761F0");
     EXPECT_TRUE(platform.ErrorBoxes.empty()) << "an unreadable store is no error: hex it is";
+    EnterColour(form, "#4761F0");
+    // The typed colour joins the recent colours, which the store refuses too, in a box of its own.
+    ASSERT_EQ(platform.ErrorBoxes.size(), 1U);
+    EXPECT_EQ(platform.ErrorBoxes[0].second.rfind("The recent colours are kept for this run only: ", 0), 0U);
+    platform.ErrorBoxes.clear();
 
     ChooseDefault(form, "CSS hsl()");
     ASSERT_EQ(platform.ErrorBoxes.size(), 1U);

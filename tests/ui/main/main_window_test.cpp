@@ -18,6 +18,7 @@
 #include "support/bmp_builder.h"
 #include "support/fake_platform_services.h"
 #include "support/fixtures.h"
+#include "support/recording_picker.h"
 #include "support/scoped_global.h"
 #include "support/temp_dir.h"
 #include "ui/main/main_window.h"
@@ -683,36 +684,6 @@ TEST_F(MainWindow, SwatchDescriptionsFollowTheColours) {
 }
 
 // ---- the picker's side
-
-// A picker that records what the main window asks of it.
-class TRecordingPicker : public IColorPicker {
-public:
-    TColor GetColor() const override { return Color; }
-    bool IsCapturing() const override { return Capturing; }
-    void StopCapture() override { ++Stops; }
-    void SetOnColorChange(TNotify callback) override {
-        Calls.push_back("color");
-        OnColorChange = std::move(callback);
-    }
-    void SetOnCaptureStart(TNotify callback) override {
-        Calls.push_back("start");
-        OnCaptureStart = std::move(callback);
-    }
-    void SetOnCaptureStop(TNotify callback) override {
-        Calls.push_back("stop");
-        OnCaptureStop = std::move(callback);
-    }
-    void ShowPicker() override { ++Shows; }
-
-    TColor Color = RGB(1, 2, 3);
-    bool Capturing = false;
-    int Stops = 0;
-    int Shows = 0;
-    std::vector<std::string> Calls;
-    TNotify OnColorChange;
-    TNotify OnCaptureStart;
-    TNotify OnCaptureStop;
-};
 
 TEST_F(MainWindow, PickerButtonShowsThePicker) {
     TRecordingPicker picker;

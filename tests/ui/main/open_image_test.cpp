@@ -525,7 +525,8 @@ TEST_F(OpenImage, CodeFieldsOfferTheirColumnsColour) {
         const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
         const qsizetype standard = menu->actions().size();
         field->OnExtendMenu(*menu);
-        ASSERT_EQ(menu->actions().size(), standard + 5) << "a separator, two entries and two submenus";
+        // Then the colours kept (recent colours, export), after a separator of their own.
+        ASSERT_EQ(menu->actions().size(), standard + 8) << "a separator, two entries and two submenus";
         EXPECT_EQ(menu->actions()[standard + 1]->text().toStdString(), first)
             << field->objectName().toStdString();
         EXPECT_NE(menu->actions()[standard + 3]->menu(), nullptr) << "Copy as";
