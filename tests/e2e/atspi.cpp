@@ -9,7 +9,9 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <optional>
 
@@ -70,7 +72,23 @@ void Collect(const QDBusConnection& bus, const TAccessibleRef& ref, int depth,
 } // namespace
 
 TSessionBus::TSessionBus() {
-    FDaemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    const QString services = FFolder.filePath("services");
+    const QString config = FFolder.filePath("bus.conf");
+    QFile file(config);
+    if (!FFolder.isValid() || !QDir().mkpath(services) ||
+        !QFile::copy("/usr/share/dbus-1/services/org.a11y.Bus.service", services + "/org.a11y.Bus.service") ||
+        !file.open(QIODevice::WriteOnly) ||
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>\n"
+                   "<servicedir>" +
+                   services.toUtf8() +
+                   "</servicedir>\n"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n") < 0)
+        return;
+    file.close();
+    FDaemon.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
     if (!FDaemon.waitForStarted(10000))
         return;
     FAddress = FirstLineOf(FDaemon, std::chrono::seconds(10));

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <map>
 
@@ -10,6 +11,10 @@ namespace tintwell::test {
 
 // A private D-Bus session for the end-to-end tests, so the accessibility bus they read is their
 // own and never the desktop's. Sets DBUS_SESSION_BUS_ADDRESS for this process and its children.
+// It starts the accessibility bus's launcher when asked and no other service: with the session's
+// own service files a call to a name that nobody owns would start whatever the machine has
+// installed for it (the real desktop portal, where GNOME's is installed for its own test) in place
+// of the "no such name" that a test may ask for.
 class TSessionBus {
 public:
     TSessionBus();
@@ -20,6 +25,7 @@ public:
     bool Started() const noexcept { return !FAddress.isEmpty(); }
 
 private:
+    QTemporaryDir FFolder;
     QProcess FDaemon;
     QString FAddress;
 };
