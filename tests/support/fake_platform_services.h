@@ -82,8 +82,10 @@ public:
     QWidget* GrabbedFor = nullptr; // the window holding the grab now, or null
     TPointerPress PointerPress;    // where presses go while grabbed
     int Releases = 0;              // ReleaseInput calls that gave a grab back
-    // Runs after each grab that succeeded, as the event loop would run on after it.
+    // Runs after each grab that succeeded, and after each portal pick asked for, as the event loop
+    // would run on after them.
     std::function<void()> AfterGrab;
+    std::function<void()> AfterPickStart;
 
     // ---- hooks that run inside a call, as a modal loop or a repaint would run other events
     std::function<void()> DuringErrorBox;
@@ -110,6 +112,8 @@ public:
         CancelScreenPick();
         ++PickStarts;
         PendingPick = std::move(done);
+        if (AfterPickStart)
+            AfterPickStart();
     }
     void CancelScreenPick() noexcept override {
         if (PendingPick)
