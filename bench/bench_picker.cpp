@@ -1,7 +1,9 @@
 // One tick of the capture frame on a real X server (run it under Xvfb: bench/run_picker.sh), at
 // N = 21, 201, 1080 and 1920, against a bare shared-memory read of the same square in the same run.
 // The tick reads the pointer, writes the panels, copies the square into the stored capture and
-// draws the magnified preview. Counters: the shared segment and the heap the capture keeps, and
+// draws the magnified preview; BM_TickWithArea does the same with the stop's pick taken as the
+// median of an area (9 x 9, or 0: the whole square) for the swatch, and the frame around the area
+// as its marker. Counters: the shared segment and the heap the capture keeps, and
 // their sum over the goal of 2 x N x N x 4 bytes + 1 MiB.
 #include <benchmark/benchmark.h>
 
@@ -73,8 +75,24 @@ void BM_Tick(benchmark::State& state) {
         (heap.getB() + static_cast<double>(n) * n * 4) / (2.0 * n * n * 4 + 1024.0 * 1024.0);
 }
 
+void BM_TickWithArea(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TQtPlatformServices platform("/nonexistent/settings.conf"); // no store: the choice is not written
+    QWidget host;
+    auto* frame = new TfraColorPicker(platform, &host);
+    host.show();
+    QApplication::processEvents();
+    frame->SetPickArea(static_cast<int>(state.range(1)));
+    frame->pbCaptureClick();
+    frame->seMatrixSize->setValue(n);
+    for (auto _ : state)
+        frame->Timer1Timer();
+    frame->StopCapture();
+}
+
 BENCHMARK(BM_BareSharedMemoryRead)->Arg(21)->Arg(201)->Arg(1080)->Arg(1920)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tick)->Arg(21)->Arg(201)->Arg(1080)->Arg(1920)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickWithArea)->Args({201, 9})->Args({201, 0})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tintwell
