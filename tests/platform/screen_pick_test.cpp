@@ -225,6 +225,15 @@ TEST(PortalColorPickLevel, RoundsHalvesToEvenAndClamps) {
     EXPECT_EQ(TPortalColorPick::Level(std::nan("")), 0);
 }
 
+// GNOME's portal sends a pixel's channel as level / 255 in a double (0.12549... for 32); a portal
+// that works in single precision sends that value rounded to a float. Either comes back as the level.
+TEST(PortalColorPickLevel, EveryLevelOverTwoHundredFiftyFiveComesBack) {
+    for (int level = 0; level <= 255; ++level) {
+        EXPECT_EQ(TPortalColorPick::Level(level / 255.0), level);
+        EXPECT_EQ(TPortalColorPick::Level(static_cast<double>(static_cast<float>(level) / 255.0f)), level);
+    }
+}
+
 struct TPathCase {
     const char* Name;
     TPickEnvironment Environment;

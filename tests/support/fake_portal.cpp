@@ -43,10 +43,15 @@ QDBusObjectPath TFakePortal::PickColor(const QString&, const QVariantMap& option
                          QLatin1Char('/') + options.value(QStringLiteral("handle_token")).toString();
     FBus.unregisterObject(path);
     FBus.registerObject(path, new TFakeRequest(*this), QDBusConnection::ExportAllSlots);
+    const QString caller = message().service();
     switch (FMode) {
-    case TPortalMode::Answer: QTimer::singleShot(20, this, [this, path] { Respond(path, 0); }); break;
-    case TPortalMode::AnswerBeforeReplying: Respond(path, 0); break;
-    case TPortalMode::Cancel: QTimer::singleShot(20, this, [this, path] { Respond(path, 1); }); break;
+    case TPortalMode::Answer:
+        QTimer::singleShot(20, this, [this, caller, path] { Respond(caller, path, 0); });
+        break;
+    case TPortalMode::AnswerBeforeReplying: Respond(caller, path, 0); break;
+    case TPortalMode::Cancel:
+        QTimer::singleShot(20, this, [this, caller, path] { Respond(caller, path, 1); });
+        break;
     case TPortalMode::Silent: break;
     case TPortalMode::NeverReplies: setDelayedReply(true); break;
     case TPortalMode::Refuse:
@@ -56,10 +61,13 @@ QDBusObjectPath TFakePortal::PickColor(const QString&, const QVariantMap& option
     return QDBusObjectPath(path);
 }
 
-void TFakePortal::Respond(const QString& path, uint response) {
-    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
-                                                     QStringLiteral("Response"));
-    signal << response << QVariantMap{{QStringLiteral("color"), QVariant::fromValue(FColour)}};
+void TFakePortal::Respond(const QString& caller, const QString& path, uint response) {
+    QDBusMessage signal = QDBusMessage::createTargetedSignal(
+        caller, path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    QVariantMap results;
+    if (response == 0)
+        results.insert(QStringLiteral("color"), QVariant::fromValue(FColour));
+    signal << response << results;
     FBus.send(signal);
 }
 

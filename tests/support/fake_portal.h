@@ -33,7 +33,8 @@ enum class TPortalMode {
 
 // A small stand-in for the desktop portal's Screenshot interface: registered on a connection as
 // org.freedesktop.portal.Desktop, it answers PickColor as its mode says, through a request object of
-// its own at the path the handle token names, which counts the Close calls it gets.
+// its own at the path the handle token names, which counts the Close calls it gets. As GNOME's real
+// portal does, it sends the Response signal to the caller alone, and a cancel with no results.
 class TFakePortal : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
@@ -50,7 +51,7 @@ public slots:
     QDBusObjectPath PickColor(const QString& parentWindow, const QVariantMap& options);
 
 private:
-    void Respond(const QString& path, uint response);
+    void Respond(const QString& caller, const QString& path, uint response);
 
     QDBusConnection FBus;
     TPortalMode FMode;
