@@ -1,6 +1,9 @@
 // The program's own arguments, after Qt has taken its: what each asks for.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/command_line.h"
 #include "colour/formats.h"
 
@@ -98,6 +101,25 @@ TEST(CommandLineEarly, AnswersHelpAndVersionBeforeTheEndOfOptions) {
     EXPECT_EQ(EarlyAction({"--", "--help"}), std::nullopt);
     EXPECT_EQ(EarlyAction({"photo.jpg"}), std::nullopt);
     EXPECT_NE(UsageText().find("Usage: tintwell [FILE]"), std::string::npos);
+}
+
+// The man page's --format paragraph, written by hand, names every format of the table.
+TEST(CommandLineUsage, TheManPageNamesEveryFormat) {
+    std::ifstream file(TINTWELL_MAN_PAGE);
+    std::string man{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    for (std::size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at))
+        man.erase(at, 1);
+    const std::size_t from = man.find(".BI --format");
+    ASSERT_NE(from, std::string::npos) << man;
+    const std::string paragraph = man.substr(from, man.find(".TP", from) - from);
+    for (const TColorFormat& format : ColorFormats()) {
+        const std::string name(format.Name);
+        const bool named = paragraph.find(" " + name + ",") != std::string::npos ||
+                           paragraph.find(" " + name + " ") != std::string::npos ||
+                           paragraph.find(" " + name + ".") != std::string::npos ||
+                           paragraph.find("\n" + name + ",") != std::string::npos;
+        EXPECT_TRUE(named) << name << " is missing from:\n" << paragraph;
+    }
 }
 
 // The usage names the one-shot pick and every format it can print, from the format table.
