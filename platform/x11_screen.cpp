@@ -297,8 +297,9 @@ TX11Screen::TGrabStatus TX11Screen::Grab(std::uintptr_t window, std::function<vo
         Ungrab();
         return status;
     };
-    const auto status = [](std::uint8_t grab, TGrabStatus held) {
-        switch (grab) {
+    // Either grab's reply: refused without one; Grabbed, or why not (held: by another client).
+    const auto status = [](const auto* reply, TGrabStatus held) {
+        switch (reply == nullptr ? -1 : reply->status) {
         case XCB_GRAB_STATUS_SUCCESS: return TGrabStatus::Grabbed;
         case XCB_GRAB_STATUS_ALREADY_GRABBED:
         case XCB_GRAB_STATUS_FROZEN: return held;
@@ -311,19 +312,14 @@ TX11Screen::TGrabStatus TX11Screen::Grab(std::uintptr_t window, std::function<vo
         xcb_grab_pointer(connection, 0, target, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, F->Crosshair, XCB_CURRENT_TIME),
         nullptr));
-    if (pointer == nullptr)
-        return fail(TGrabStatus::Refused);
-    if (const TGrabStatus got = status(pointer->status, TGrabStatus::PointerHeld);
-        got != TGrabStatus::Grabbed)
+    if (const TGrabStatus got = status(pointer.get(), TGrabStatus::PointerHeld); got != TGrabStatus::Grabbed)
         return fail(got);
     F->PointerGrabbed = true;
     TReply<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(
         connection,
         xcb_grab_keyboard(connection, 0, target, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
         nullptr));
-    if (keyboard == nullptr)
-        return fail(TGrabStatus::Refused);
-    if (const TGrabStatus got = status(keyboard->status, TGrabStatus::KeyboardHeld);
+    if (const TGrabStatus got = status(keyboard.get(), TGrabStatus::KeyboardHeld);
         got != TGrabStatus::Grabbed)
         return fail(got);
     F->KeyboardGrabbed = true;
