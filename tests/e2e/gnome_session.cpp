@@ -18,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +40,12 @@ const QString kPortalBackend = QStringLiteral("org.freedesktop.impl.portal.deskt
 const QString kRequests = QStringLiteral("/org/freedesktop/portal/desktop/request");
 constexpr int kButtonLeft = 0x110; // BTN_LEFT of linux/input-event-codes.h
 constexpr uint kKeysymEscape = 0xff1b;
+
+// Makes the child end with this process, so a test killed by its time limit leaves no shell or bus
+// behind (the bus's services end when their bus goes).
+void EndWithParent(QProcess& process) {
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 // Runs events while waiting, so replies and signals for this thread are delivered.
 void Pause(std::chrono::milliseconds pause) {
@@ -221,6 +228,7 @@ bool TGnomeSession::Fail(const QString& why) {
 
 bool TGnomeSession::StartBus(QProcess& daemon, const QString& socket, QString& address) {
     daemon.setProcessEnvironment(FEnvironment);
+    EndWithParent(daemon);
     daemon.start("dbus-daemon",
                  {"--session", "--nofork", "--address=unix:path=" + socket, "--print-address=1"});
     if (!daemon.waitForStarted(10000))
@@ -242,6 +250,7 @@ bool TGnomeSession::Gsettings(const QString& schema, const QString& key, const Q
 
 bool TGnomeSession::StartShell() {
     FShell.setProcessEnvironment(FEnvironment);
+    EndWithParent(FShell);
     FShell.setProcessChannelMode(QProcess::MergedChannels);
     FShell.setStandardOutputFile(FScratch.filePath("gnome-shell.log"));
     const QString size = QStringLiteral("%1x%2").arg(FMonitor.width()).arg(FMonitor.height());
