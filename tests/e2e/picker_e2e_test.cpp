@@ -62,14 +62,20 @@ protected:
 
     int Ratio() const { return GetParam(); }
 
-    // Starts the program and opens the picker with its button; false when a window did not come.
-    bool StartAndOpenPicker() {
+    // The program's environment: English, its own settings folder, the test's scale.
+    QProcessEnvironment ProgramEnvironment() const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         environment.insert("LANG", "C.UTF-8");
         environment.insert("XDG_CONFIG_HOME", FConfig.path());
         if (Ratio() != 1)
             environment.insert("QT_SCALE_FACTOR", QString::number(Ratio()));
+        return environment;
+    }
+
+    // Starts the program and opens the picker with its button; false when a window did not come.
+    bool StartAndOpenPicker() {
+        QProcessEnvironment environment = ProgramEnvironment();
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         FProgram.setProcessEnvironment(environment);
         FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
         FProgram.start(gProgram, QStringList());
@@ -244,12 +250,7 @@ protected:
     // Starts `tintwell --pick` with more arguments, and waits until its picker shows and holds
     // the pointer; false when either did not happen.
     bool StartPick(const QStringList& arguments = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LANG", "C.UTF-8");
-        environment.insert("XDG_CONFIG_HOME", FConfig.path());
-        if (Ratio() != 1)
-            environment.insert("QT_SCALE_FACTOR", QString::number(Ratio()));
-        FProgram.setProcessEnvironment(environment);
+        FProgram.setProcessEnvironment(ProgramEnvironment());
         FProgram.setProcessChannelMode(QProcess::SeparateChannels);
         FProgram.start(gProgram, QStringList{"--pick"} + arguments);
         if (!FProgram.waitForStarted(10000))
