@@ -121,7 +121,12 @@ bool WaitUntilTitleGone(const QString& title, std::chrono::milliseconds timeout)
 
 class MainWindowOnX : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(); }
+    void TearDown() override { Stop(FProgram); }
+
+    // Starts the program and waits for its window; a second start after it has ended keeps the
+    // settings folder, as a user's restart does.
+    void Start() {
         FProgram.setProgram(FProgramPath);
         // Qt offers its accessibility tree over AT-SPI only when asked; screen readers ask.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -138,7 +143,6 @@ protected:
         ASSERT_NE(FWindow, 0UL) << "no window titled \"" << kMainTitle.toStdString() << "\" appeared";
         FClient = WindowGeometry(FWindow);
     }
-    void TearDown() override { Stop(FProgram); }
 
     QImage WaitForSwatches(const TSwatchColours& colours, std::chrono::milliseconds timeout = 20s) {
         const auto expected = ExpectedSwatches(colours);
@@ -377,6 +381,139 @@ TEST_F(MainWindowOnX, CopyAsOnAPaletteSwatchFillsTheXClipboard) {
     EXPECT_EQ(WaitForClipboard("rgb(89, 235, 116)", 10s).toStdString(), "rgb(89, 235, 116)");
     // The menu is gone: the swatches show again where it was.
     ExpectSwatches(WaitForSwatches(kTyped, 10s), kTyped);
+}
+
+// ---- The colours kept: recent colours across a restart, and a palette exported through the real
+// save dialog.
+
+class ColoursKeptOnX : public MainWindowOnX {
+protected:
+    // Right-clicks the original swatch and waits until its menu takes the keyboard, which makes the
+    // first entry active. The menu shows a moment before it takes keys; a key that went to the
+    // window moves nothing there and is given again.
+    bool OpenSwatchMenu() {
+        const QPoint swatch = FClient.topLeft() + kAvg.Point;
+        FMenus = QRect(swatch - QPoint(10, 10), QSize(700, 450));
+        const QImage before = GrabScreen().copy(FMenus);
+        XDoTool({"mousemove", "--sync", QString::number(swatch.x()), QString::number(swatch.y())});
+        XDoTool({"click", "3"});
+        if (WaitForScreen([&](const QImage& s) { return s.copy(FMenus) != before; }, 20s).copy(FMenus) ==
+            before)
+            return false;
+        for (int attempt = 0; attempt < 5; ++attempt)
+            if (KeyShows("Down"))
+                return true;
+        return false;
+    }
+    // Presses a key as the keyboard gives it; whether the menus showed a change, which tells that it
+    // arrived before the next one goes.
+    bool KeyShows(const char* key) {
+        const QImage unchanged = GrabScreen().copy(FMenus);
+        XDoTool({"key", key});
+        return WaitForScreen([&](const QImage& s) { return s.copy(FMenus) != unchanged; }, 3s).copy(FMenus) !=
+               unchanged;
+    }
+    // From the first entry of a swatch's menu, down past "Copy #…", "Copy R,G,B", "Copy as",
+    // "Default copy format" (the separator is skipped) to "Recent colours", and into it.
+    bool OpenRecentColours() {
+        if (!OpenSwatchMenu())
+            return false;
+        for (const char* key : {"Down", "Down", "Down", "Down", "Right"})
+            if (!KeyShows(key))
+                return false;
+        return true;
+    }
+    // The original swatch shows colour, waited for.
+    bool ShowsOriginal(const char* colour, std::chrono::milliseconds timeout = 20s) {
+        const QPoint at = FClient.topLeft() + kAvg.Point;
+        const QRgb expected = ToQRgb(HTMLToColor(colour)) & 0xFFFFFF;
+        return (WaitForScreen([&](const QImage& s) { return (s.pixel(at) & 0xFFFFFF) == expected; }, timeout)
+                    .pixel(at) &
+                0xFFFFFF) == expected;
+    }
+    QRect FMenus;
+};
+
+TEST_F(ColoursKeptOnX, RecentColoursOutliveARestartNewestFirstAndExportToAGimpPalette) {
+    WaitForSwatches(kMidGray);
+    for (const char* code : {"3c9f4e", "4761f0", "d2691e"})
+        TypeInto({53, 472}, code); // dfHTML
+    ASSERT_TRUE(ShowsOriginal("#D2691E"));
+
+    // Closed as a window manager's close button closes it; the list was stored as it changed.
+    ASSERT_TRUE(CloseWindow(FWindow));
+    ASSERT_TRUE(FProgram.waitForFinished(20000)) << "the program did not end on a close";
+    EXPECT_EQ(FProgram.exitCode(), 0);
+    QFile settings(FConfig.filePath("tintwell/settings.conf"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << settings.fileName().toStdString();
+    EXPECT_TRUE(settings.readAll().contains("\"RecentColors\"=\"#D2691E,#4761F0,#3C9F4E\"\n"));
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(ShowsOriginal("#808080")) << "a restart starts at mid gray";
+    // The submenu's entries, newest first: the first, the second and the third each made current in
+    // turn. Choosing the first moves nothing; choosing the second puts it first, the third stays third.
+    const char* const newestFirst[] = {"#D2691E", "#4761F0", "#3C9F4E"};
+    for (int entry = 0; entry < 3; ++entry) {
+        ASSERT_TRUE(OpenRecentColours()) << "no Recent colours submenu for entry " << entry;
+        for (int down = 0; down < entry; ++down)
+            ASSERT_TRUE(KeyShows("Down"));
+        if (entry == 0)
+            GrabScreen().copy(FMenus).save(gShotFolder + "/recent_colours_menu.png");
+        XDoTool({"key", "Return"});
+        EXPECT_TRUE(ShowsOriginal(newestFirst[entry])) << "entry " << entry + 1;
+    }
+
+    // "Export colours…" is the menu's last entry: down past "Recent colours". The dialog's first
+    // type is the GIMP palette, whose extension a name without one gets.
+    QTemporaryDir exports;
+    ASSERT_TRUE(exports.isValid());
+    const QString typed = exports.filePath("colours");
+    ASSERT_TRUE(OpenSwatchMenu());
+    for (const char* key : {"Down", "Down", "Down", "Down", "Down"})
+        ASSERT_TRUE(KeyShows(key)) << key;
+    XDoTool({"key", "Return"});
+    const unsigned long dialog = WaitForTitle("Save As", 20s);
+    ASSERT_NE(dialog, 0UL) << "no save dialog";
+    XDoTool({"windowfocus", "--sync", QString::number(dialog)});
+    XDoTool({"type", "--delay", "10", typed});
+    GrabScreen().copy(WindowGeometry(dialog)).save(gShotFolder + "/export_dialog.png");
+    // Return as the keyboard gives it, to the dialog that has the focus (see the open-image test).
+    XDoTool({"key", "Return"});
+    EXPECT_TRUE(WaitUntilTitleGone("Save As", 20s));
+
+    QFile palette(typed + ".gpl");
+    QElapsedTimer clock;
+    clock.start();
+    while (!palette.exists() && clock.elapsed() < 20000)
+        QThread::msleep(100);
+    ASSERT_TRUE(palette.open(QIODevice::ReadOnly)) << palette.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(palette.readAll()).split('\n');
+    // GIMP's palette format: the magic line, the name, the columns, a comment, then one colour a line,
+    // three levels and a name.
+    ASSERT_GE(lines.size(), 16);
+    EXPECT_EQ(lines[0], "GIMP Palette");
+    EXPECT_EQ(lines[1], "Name: Tintwell #3C9F4E");
+    EXPECT_EQ(lines[2], "Columns: 8");
+    EXPECT_EQ(lines[3], "#");
+    EXPECT_EQ(lines[4], " 60 159  78\toriginal");
+    EXPECT_EQ(lines[12], " 60 159  78\trecent 1");
+    EXPECT_EQ(lines[13], " 71  97 240\trecent 2");
+    EXPECT_EQ(lines[14], "210 105  30\trecent 3");
+    EXPECT_EQ(lines[15], "");
+    EXPECT_EQ(lines.size(), 16) << "every line ends with a newline, nothing after the last colour";
+    // Read back as a palette reader does: every colour line is three levels 0..255 and a name.
+    for (qsizetype i = 4; i < 15; ++i) {
+        const QStringList parts = lines[i].split('\t');
+        ASSERT_EQ(parts.size(), 2) << lines[i].toStdString();
+        const QStringList levels = parts[0].split(' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(levels.size(), 3) << lines[i].toStdString();
+        for (const QString& level : levels) {
+            bool number = false;
+            const int value = level.toInt(&number);
+            EXPECT_TRUE(number && value >= 0 && value <= 255) << lines[i].toStdString();
+        }
+    }
+    EXPECT_TRUE(ShowsOriginal("#3C9F4E", 5s)) << "the export changes no colour";
 }
 
 // What a screen reader hears: the names (and the swatches' colour codes) arrive over AT-SPI.
