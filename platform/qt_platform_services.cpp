@@ -318,8 +318,8 @@ std::optional<std::string> TQtPlatformServices::OpenPictureDialog(QWidget* paren
     return dialog.ChosenFile();
 }
 
-std::optional<TSaveFileChoice> TQtPlatformServices::SaveFileDialog(QWidget* parent,
-                                                                  const std::vector<TFileFilterRow>& filter) {
+std::optional<TSaveFileChoice>
+TQtPlatformServices::SaveFileDialog(QWidget* parent, const std::vector<TFileFilterRow>& filter) {
     // Qt's own dialog rather than the desktop's, as the open dialog is ours: the same look, and a
     // filter row that comes back by its index.
     QFileDialog dialog(parent);
@@ -333,7 +333,8 @@ std::optional<TSaveFileChoice> TQtPlatformServices::SaveFileDialog(QWidget* pare
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const qsizetype row = rows.indexOf(dialog.selectedNameFilter());
-    return TSaveFileChoice{dialog.selectedFiles().front().toStdString(), row < 0 ? 0 : static_cast<std::size_t>(row)};
+    return TSaveFileChoice{dialog.selectedFiles().front().toStdString(),
+                           row < 0 ? 0 : static_cast<std::size_t>(row)};
 }
 
 std::string TQtPlatformServices::EnvironmentLang() const {

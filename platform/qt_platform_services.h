@@ -47,7 +47,8 @@ public:
     std::unique_ptr<TRegistryKey> OpenRegistryKey(std::string_view path, TRegistryAccess access) override;
     std::optional<std::string> OpenPictureDialog(QWidget* parent, const std::vector<TFileFilterRow>& filter,
                                                  const TFilePreviewProvider& preview) override;
-    std::optional<TSaveFileChoice> SaveFileDialog(QWidget* parent, const std::vector<TFileFilterRow>& filter) override;
+    std::optional<TSaveFileChoice> SaveFileDialog(QWidget* parent,
+                                                  const std::vector<TFileFilterRow>& filter) override;
     std::string EnvironmentLang() const override;
     std::pair<std::string, std::string> LocaleIsoNames() const override;
     std::uint32_t LocaleIdentifier() const override;

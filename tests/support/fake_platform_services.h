@@ -37,7 +37,7 @@ public:
     QPoint Cursor{0, 0};
     bool CursorFails = false;
     std::optional<std::string> ChosenFile;
-    std::optional<TSaveFileChoice> SaveChoice; // the save dialog's answer; nothing: cancelled
+    std::optional<TSaveFileChoice> SaveChoice;               // the save dialog's answer; nothing: cancelled
     std::map<std::string, TKeyValues, std::less<>> Registry; // by the path as passed
     bool RegistryUnreadable = false;  // opening for reading raises, as for a file that cannot be read
     bool RegistryUncreatable = false; // opening for writing gives no key
@@ -222,7 +222,8 @@ public:
         LastPreview = preview;
         return ChosenFile;
     }
-    std::optional<TSaveFileChoice> SaveFileDialog(QWidget*, const std::vector<TFileFilterRow>& filter) override {
+    std::optional<TSaveFileChoice> SaveFileDialog(QWidget*,
+                                                  const std::vector<TFileFilterRow>& filter) override {
         ++SaveDialogs;
         LastSaveFilter = filter;
         return SaveChoice;
