@@ -487,6 +487,9 @@ TEST_F(ColoursKeptOnX, RecentColoursOutliveARestartNewestFirstAndExportToAGimpPa
     while (!palette.exists() && clock.elapsed() < 20000)
         QThread::msleep(100);
     ASSERT_TRUE(palette.open(QIODevice::ReadOnly)) << palette.fileName().toStdString();
+    // Kept beside the screenshots, for a palette reader outside the test to open.
+    QFile::remove(gShotFolder + "/exported.gpl");
+    QFile::copy(palette.fileName(), gShotFolder + "/exported.gpl");
     const QStringList lines = QString::fromUtf8(palette.readAll()).split('\n');
     // GIMP's palette format: the magic line, the name, the columns, a comment, then one colour a line,
     // three levels and a name.
