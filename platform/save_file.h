@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +12,12 @@ namespace tintwell {
 // a full disk, a name that is a folder) raises EPlatformError naming the file and the reason, and
 // an existing file is left as it was.
 void SaveFileWhole(const std::string& fileName, std::string_view bytes);
+
+// The replacement under SaveFileWhole and the settings store: the bytes go to a new file beside
+// fileName, which takes its place only once all of them are written; beforeReplace runs just
+// before (a test's way to stop there). Gives the reason of a failure, nothing on success; on a
+// failure the new file is gone and fileName is as it was.
+std::optional<std::string> ReplaceFileWhole(const std::string& fileName, std::string_view bytes,
+                                            const std::function<void()>& beforeReplace = {});
 
 } // namespace tintwell

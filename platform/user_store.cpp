@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -19,6 +18,7 @@
 
 #include "core/conversions.h"
 #include "core/resource_text.h"
+#include "platform/save_file.h"
 
 namespace tintwell {
 namespace {
@@ -285,19 +285,9 @@ void TUserStore::Modify(const std::function<void(TUserStoreText&)>& change) {
     change(text);
     const std::string bytes = text.Text();
 
-    QSaveFile file(path);
-    const auto fail = [&] {
-        throw EPlatformError(FormatText(ResString("Cannot write the settings file %s: %s"),
-                                        {QuotedPath(FPath), ToStd(file.errorString())}));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-        fail();
-    if (FBeforeReplace)
-        FBeforeReplace();
-    if (!file.commit())
-        fail();
+    if (const std::optional<std::string> reason = ReplaceFileWhole(FPath, bytes, FBeforeReplace))
+        throw EPlatformError(
+            FormatText(ResString("Cannot write the settings file %s: %s"), {QuotedPath(FPath), *reason}));
 }
 
 std::unique_ptr<TRegistryKey> TUserStore::OpenKey(std::string_view path, TRegistryAccess access) {

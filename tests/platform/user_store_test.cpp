@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QString>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/user_store.h"
@@ -407,6 +409,35 @@ TEST_F(UserStoreFile, ACrashBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_EQ(key->ReadInteger("kept"), 7);
     EXPECT_EQ(key->ReadInteger("next"), 8);
     EXPECT_FALSE(key->ValueExists("lost0"));
+}
+
+// A disk that fills during the write (a file size limit cuts it as a full disk does, the signal it
+// sends ignored as a daemon's would be): the write fails with the reason, the old file stays byte
+// for byte and nothing is left beside it.
+TEST_F(UserStoreFile, AWriteCutShortByAFullDiskLeavesTheOldFileByteForByte) {
+    FStore.OpenKey("Software\\zorVIK\\Quelm", TRegistryAccess::WriteCreate)->WriteInteger("kept", 7);
+    const std::string before = test::ReadWholeFile(Path());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = before.size() + 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string reason;
+    try {
+        FStore.OpenKey("Software\\zorVIK\\Quelm", TRegistryAccess::WriteCreate)
+            ->WriteText("long", std::string(4096, 'x'));
+    } catch (const EPlatformError& error) {
+        reason = error.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(reason.rfind("Cannot write the settings file \"" + Path() + "\": ", 0), 0U) << reason;
+    EXPECT_EQ(test::ReadWholeFile(Path()), before);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Path()).parent_path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"settings.conf"});
 }
 
 } // namespace
