@@ -11,6 +11,7 @@
 
 #include "colour/colour.h"
 #include "platform/platform_services.h"
+#include "platform/termination_signals.h"
 #include "settings/zorvik_form.h"
 #include "ui/common/error_box.h"
 #include "ui/picker/color_picker_window.h"
@@ -55,6 +56,8 @@ public:
 
     // From the event loop's first turn, so that every way out can end the loop.
     void Start() {
+        if (FDone) // a signal came first
+            return;
         FPicker.ShowPicker();
         const TScreenPickPath path = FPlatform.ScreenPickChoice().Path;
         try {
@@ -70,6 +73,9 @@ public:
     }
 
     std::optional<int> ExitCode() const { return FExitCode; }
+
+    // A way out with nothing picked, as Esc is.
+    void Cancel() { Finish(std::nullopt, {}); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -158,7 +164,8 @@ private:
 
 } // namespace
 
-int RunOneShotPick(TPlatformServices& platform, const TColorFormat& format) {
+int RunOneShotPick(TPlatformServices& platform, const TColorFormat& format,
+                   TTerminationSignals& terminationSignals) {
     TFormPtr<TfrmColorPicker> picker;
     try {
         picker = CreateForm<TfrmColorPicker>(platform, nullptr);
@@ -173,7 +180,10 @@ int RunOneShotPick(TPlatformServices& platform, const TColorFormat& format) {
     {
         TOneShotPick pick(platform, format, *picker);
         QTimer::singleShot(0, &pick, [&pick, &platform] { Guarded(platform, [&pick] { pick.Start(); }); });
+        terminationSignals.SetHandler(
+            [&pick, &platform](int) { Guarded(platform, [&pick] { pick.Cancel(); }); });
         const int loop = QApplication::exec();
+        terminationSignals.SetHandler(nullptr);
         exitCode = pick.ExitCode().value_or(loop);
     }
     // The picker goes with its placement stored, the pick's callbacks already cleared.

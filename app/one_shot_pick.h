@@ -5,6 +5,7 @@
 namespace tintwell {
 
 class TPlatformServices;
+class TTerminationSignals;
 
 // `tintwell --pick`: one colour from the screen for a script or a desktop shortcut. Needs the
 // application object and the modules start-up makes before its windows (the settings store above
@@ -18,7 +19,9 @@ class TPlatformServices;
 // standard output: exit code 0. Esc, a right click or a close of the window by the window manager
 // print nothing: exit code 1. Through the desktop portal, the portal is asked at once; its colour
 // is printed (0) or its cancel ends with 1. Where nothing can pick, or the grab or the portal
-// fails, the reason goes to standard error: exit code 1. The grabs are given back on every way out.
-int RunOneShotPick(TPlatformServices& platform, const TColorFormat& format);
+// fails, the reason goes to standard error: exit code 1. A termination signal cancels as Esc does.
+// The grabs are given back on every way out.
+int RunOneShotPick(TPlatformServices& platform, const TColorFormat& format,
+                   TTerminationSignals& terminationSignals);
 
 } // namespace tintwell

@@ -18,6 +18,7 @@
 #include "i18n/translation.h"
 #include "imaging/display_info.h"
 #include "imaging/registry.h"
+#include "platform/termination_signals.h"
 #include "settings/settings_store.h"
 #include "ui/common/error_box.h"
 
@@ -97,6 +98,10 @@ int RunTintwell(int& argc, char** argv, TPlatformServices& platform, const TStar
     TApplication application(argc, argv, platform);
     QApplication::setApplicationName(
         QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
+    // From here on a logout, `kill` or Ctrl+C no longer ends the program where it stands: the road
+    // taken below says how the signal ends it, as its own close would. Kept until the modules have
+    // gone, so that a second signal cannot cut their shutdown short.
+    TTerminationSignals terminationSignals;
     const TCommandLine line = ParseCommandLine(ArgumentsAfterQt());
     if (line.Action == TCommandLine::TAction::Error) {
         std::fprintf(stderr, "tintwell: %s\n%s", line.Message.c_str(), UsageText().c_str());
@@ -122,7 +127,7 @@ int RunTintwell(int& argc, char** argv, TPlatformServices& platform, const TStar
     fontConfig.Wait();
     // A pick for a script or a shortcut: the picker alone, never the main window.
     if (line.Action == TCommandLine::TAction::Pick)
-        return RunOneShotPick(platform, ColorFormatOrDefault(line.Format));
+        return RunOneShotPick(platform, ColorFormatOrDefault(line.Format), terminationSignals);
 
     std::unique_ptr<TfrmTintwell> frmTintwell;
     TFormPtr<TfrmColorPicker> frmColorPicker;
@@ -136,6 +141,10 @@ int RunTintwell(int& argc, char** argv, TPlatformServices& platform, const TStar
     // Connected before the main window shows, which registers its callbacks.
     frmTintwell->SetColorPicker(frmColorPicker.get());
     frmTintwell->show();
+    // A signal closes the main window, as its close button does; what follows the loop then runs
+    // as after any close.
+    terminationSignals.SetHandler(
+        [&platform, window = frmTintwell.get()](int) { Guarded(platform, [window] { window->close(); }); });
     QTimer::singleShot(0, frmTintwell.get(), [&platform] {
         if (const std::optional<std::string> report = TakeTranslationReport())
             ShowException(platform, std::make_exception_ptr(EGnuGettextError(*report)));
@@ -146,6 +155,7 @@ int RunTintwell(int& argc, char** argv, TPlatformServices& platform, const TStar
         QTimer::singleShot(0, frmTintwell.get(),
                            [window = frmTintwell.get(), file = *line.File] { window->OpenImage(file); });
     const int exitCode = QApplication::exec();
+    terminationSignals.SetHandler(nullptr);
 
     // The picker goes first, while the main window and the settings store still exist: its last
     // stop reaches the main window, and its placement is stored. Then the main window, then the

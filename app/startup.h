@@ -25,10 +25,12 @@ struct TStartupWindows {
 // (hidden, translated, its placement restored), the message loop with the standard error box; then
 // the picker destroyed first (its last stop reaching the main window, its placement stored while the
 // store is open), the main window, and the modules in reverse. A file among the arguments is opened
-// once the main window shows. --pick makes no main window: after the modules, RunOneShotPick takes
-// over, and its exit code is the program's. The exit code: the loop's (0 when the main window was closed); 0
-// after --help or --version; 2 for arguments it does not take (told on standard error); 1 when a
-// window could not be made, which is told on standard error and in the error box.
+// once the main window shows. SIGTERM, SIGHUP and SIGINT close the main window as its close button
+// does, so the same shutdown follows; a further signal is taken and dropped until the modules have
+// gone. --pick makes no main window: after the modules, RunOneShotPick takes over (a signal
+// cancels it), and its exit code is the program's. The exit code: the loop's (0 when the main window
+// was closed); 0 after --help or --version; 2 for arguments it does not take (told on standard
+// error); 1 when a window could not be made, which is told on standard error and in the error box.
 int RunTintwell(int& argc, char** argv, TPlatformServices& platform, const TStartupWindows& windows = {});
 
 } // namespace tintwell

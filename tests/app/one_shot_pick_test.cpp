@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -146,8 +147,8 @@ void PrintTo(const TCancelCase& c, std::ostream* out) { *out << c.Name; }
 
 class OneShotCancel : public OneShotPick, public ::testing::WithParamInterface<TCancelCase> {};
 
-// Esc, a right click and a close of the window print nothing and exit with 1, though the picker's
-// own stop would have picked; the middle button does nothing.
+// Esc, a right click, a close of the window and a termination signal print nothing and exit with 1,
+// though the picker's own stop would have picked; the middle button does nothing.
 TEST_P(OneShotCancel, PrintsNothingAndExitsWithOne) {
     FPlatform.Cursor = {20, 30};
     const TRun run = RunPick(FPlatform, [this] {
@@ -171,6 +172,9 @@ const TCancelCase kCancels[] = {
          platform.Press(Qt::RightButton, {300, 200});
      }},
     {"window_closed", [](TFakePlatformServices&) { Picker()->close(); }},
+    {"sigterm", [](TFakePlatformServices&) { std::raise(SIGTERM); }},
+    {"sighup", [](TFakePlatformServices&) { std::raise(SIGHUP); }},
+    {"sigint", [](TFakePlatformServices&) { std::raise(SIGINT); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(, OneShotCancel, ::testing::ValuesIn(kCancels),

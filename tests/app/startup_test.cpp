@@ -3,6 +3,8 @@
 // next; the windows; the shutdown that stores the picker's placement; and a window that cannot be
 // made.
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -117,6 +119,87 @@ TEST(StartUp, ClosingTheMainWindowWhileThePickerCapturesStoresItsPlacement) {
     EXPECT_EQ(stored.at("Left"), TFakePlatformServices::TValue(std::int32_t{333}));
     EXPECT_EQ(stored.at("Top"), TFakePlatformServices::TValue(std::int32_t{222}));
     EXPECT_TRUE(platform.ErrorBoxes.empty());
+}
+
+struct TSignalCase {
+    const char* Name;
+    int Signal;
+};
+void PrintTo(const TSignalCase& c, std::ostream* out) { *out << c.Name; }
+
+class StartUpSignal : public ::testing::TestWithParam<TSignalCase> {};
+
+// A logout, `kill` or Ctrl+C while the picker captures ends the program as a close of the main
+// window does: the picker's last stop still reaches the main window (its colour becomes a recent
+// colour), then its placement is stored, exit code 0. A second and a third signal in the middle of
+// the store's writes change nothing: every value is written and the program ends normally.
+TEST_P(StartUpSignal, EndsTheProgramAsAClose) {
+    TFakePlatformServices platform;
+    platform.Screen = QImage(1920, 1080, QImage::Format_RGB32);
+    platform.Screen.fill(qRgb(12, 34, 56));
+    platform.DuringRegistryWrite = [](std::string_view name) {
+        if (name == "Top") {
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+        }
+    };
+    bool closedByScript = false;
+    const auto script = [&](TfrmTintwell& main, TfrmColorPicker& picker) {
+        main.pbColorPicker->click();
+        picker.fraColorPicker1->pbCapture->click();
+        static_cast<TFakePlatformServices::TFakeTimer&>(*picker.fraColorPicker1->Timer1).Fire();
+        ASSERT_TRUE(picker.IsCapturing());
+        picker.move(333, 222);
+        ASSERT_EQ(std::raise(GetParam().Signal), 0);
+        // Nothing has happened yet: the signal is acted on from the loop.
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_TRUE(picker.IsCapturing());
+        QTimer::singleShot(10000, &main, [&] {
+            closedByScript = true;
+            main.close();
+        });
+    };
+    const int exitCode = RunProgram(platform, Scripted(script));
+    EXPECT_FALSE(closedByScript) << "the signal did not end the program";
+    EXPECT_EQ(exitCode, 0);
+    const auto& stored = platform.Registry.at(std::string(kPickerKey));
+    EXPECT_EQ(stored.at("Left"), TFakePlatformServices::TValue(std::int32_t{333}));
+    EXPECT_EQ(stored.at("Top"), TFakePlatformServices::TValue(std::int32_t{222}));
+    EXPECT_EQ(stored.count("Position"), 1u) << "the last of the placement's values";
+    const auto written = [&](const std::string& entry) {
+        return std::find(platform.RegistryWrites.begin(), platform.RegistryWrites.end(), entry);
+    };
+    const auto recent = written(std::string(kRoot) + "\\Tintwell|RecentColors");
+    ASSERT_NE(recent, platform.RegistryWrites.end())
+        << "the last stop's colour did not reach the main window";
+    EXPECT_LT(recent, written(std::string(kPickerKey) + "|Left")) << "the picker's stop before its placement";
+    EXPECT_EQ(
+        std::get<std::string>(platform.Registry.at(std::string(kRoot) + "\\Tintwell").at("RecentColors"))
+            .substr(0, 7),
+        "#0C2238");
+    EXPECT_TRUE(platform.ErrorBoxes.empty());
+}
+
+const TSignalCase kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+INSTANTIATE_TEST_SUITE_P(, StartUpSignal, ::testing::ValuesIn(kSignals),
+                         [](const ::testing::TestParamInfo<TSignalCase>& c) { return c.param.Name; });
+
+// A signal before the main window is up, while start-up makes it, waits for it, and then ends the
+// run as a close does.
+TEST(StartUp, ASignalDuringStartUpEndsTheRunOnceTheWindowIsUp) {
+    TFakePlatformServices platform;
+    bool shown = false;
+    TStartupWindows windows;
+    windows.MakeMainWindow = [&shown](TPlatformServices& services) {
+        EXPECT_EQ(std::raise(SIGTERM), 0);
+        auto window = std::make_unique<TfrmTintwell>(services);
+        QTimer::singleShot(0, window.get(), [&shown, w = window.get()] { shown = w->isVisible(); });
+        return window;
+    };
+    const int exitCode = RunProgram(platform, windows);
+    EXPECT_TRUE(shown) << "ended before the window was up";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(platform.Registry.count(std::string(kPickerKey)), 1u) << "the placement stored";
 }
 
 // A store that cannot be read: the overrides and the placement are not had, and start-up goes on.
