@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -299,8 +300,8 @@ TEST_P(OneShotPickOnX, TheFormatAndTheNudgeKeys) {
     EXPECT_EQ(FExit, 0);
 }
 
-// Esc, a right click and a close by the window manager print nothing and exit with 1; the pointer
-// is free again for another program.
+// Esc, a right click, a close by the window manager and SIGTERM print nothing and exit with 1; the
+// pointer is free again for another program.
 TEST_P(OneShotPickOnX, ACancelPrintsNothingAndLetsThePointerGo) {
     const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
         {"Esc",
@@ -312,6 +313,7 @@ TEST_P(OneShotPickOnX, ACancelPrintsNothingAndLetsThePointerGo) {
              XDoTool({"click", "3"});
          }},
         {"close", [this] { CloseWindow(FPicker); }},
+        {"SIGTERM", [this] { ::kill(static_cast<pid_t>(FProgram.processId()), SIGTERM); }},
     };
     int x = 700;
     for (const auto& [name, cancel] : cancels) {

@@ -32,6 +32,9 @@ public:
 
     // ":N", or empty when the server did not start.
     const QString& Display() const noexcept { return FDisplay; }
+    // Ends the server now, as a session that ends or a crash of the server does: its clients lose
+    // their connection.
+    void End() { Stop(FServer); }
 
 private:
     QProcess FServer;
