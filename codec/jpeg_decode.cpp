@@ -11,9 +11,11 @@
 
 #include <unistd.h>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h, whose configuration decides which message numbers jerror.h defines.
+#include <jerror.h>
 
+#include "codec/decode_warnings.h"
 #include "codec/errors.h"
 #include "codec/file_io.h"
 #include "codec/limits.h"
@@ -30,8 +32,15 @@ constexpr int kNoMemoryForOutput = -1;
 // Rows asked of libjpeg per call; it hands out fewer when its output buffer holds fewer.
 constexpr int kRowsPerRead = 16;
 // A file is read in blocks of this size: few enough calls, and a buffer that stays in the cache
-// instead of a copy of the whole file that has to be faulted in page by page.
-constexpr std::size_t kFileBlockBytes = std::size_t{64} << 10;
+// instead of a copy of the whole file that has to be faulted in page by page. Bytes in memory are
+// handed out in blocks of the same size: libjpeg-turbo takes a faster path, which passes over a
+// bad code without the warning, while enough bytes remain in the block, so only the same blocks
+// make the same warnings.
+constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+
+// The warnings on the C side, as bits.
+constexpr unsigned kEndsEarly = 1u << 0;
+constexpr unsigned kCorrupt = 1u << 1;
 
 // ---- The C side. Nothing below up to the end of DecodeC may own a destructor: longjmp leaves
 // these frames without unwinding them.
@@ -40,6 +49,11 @@ struct TErrorManager {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
     int Code;
+    unsigned Warnings;
+    // The source ran out of bytes and made up the end marker.
+    bool DataEnded;
+    // The header is read: what follows is scan data and the markers between scans.
+    bool InScans;
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -48,8 +62,31 @@ void ErrorExit(j_common_ptr cinfo) {
     std::longjmp(manager->Jump, 1);
 }
 
-// Warnings and trace messages are dropped: they would go to stderr.
-void EmitMessage(j_common_ptr, int) {}
+// Nothing goes to stderr. Trace messages are dropped; the warnings that mean pixels were made up
+// are kept, once each, however many times a damaged file repeats them. Once the data has ended,
+// every later complaint (the made-up end marker met inside a scan, a restart marker that is not
+// there) is that same end.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0)
+        return;
+    auto* manager = reinterpret_cast<TErrorManager*>(cinfo->err);
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF: manager->DataEnded = true; break;
+    // A scan's data broke off at a marker, a restart marker is missing, or a code means nothing:
+    // the decoder fills the rest of the segment with nothing.
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE: manager->Warnings |= manager->DataEnded ? kEndsEarly : kCorrupt; break;
+    // Bytes skipped before a marker once the scans have begun are scan data the decoder lost its
+    // way in; in the header they are only junk between segments.
+    case JWRN_EXTRANEOUS_DATA:
+        if (manager->InScans)
+            manager->Warnings |= manager->DataEnded ? kEndsEarly : kCorrupt;
+        break;
+    default: break;
+    }
+}
 void OutputMessage(j_common_ptr) {}
 
 struct TDecodeSettings {
@@ -60,36 +97,46 @@ struct TDecodeSettings {
     std::uint8_t* CmykScratch;
 };
 
-// A file read through a descriptor a block at a time. Every pass starts again at the beginning,
-// and the bytes libjpeg sees are exactly the file's, followed by the same made-up end marker the
-// memory source gives at the end of the data: the decode cannot tell the two sources apart.
-struct TFileSource {
+// The bytes to decode, a block at a time: Size bytes at Data, or the file behind Handle when that
+// is not -1. Every pass starts again at the beginning, and the bytes libjpeg sees are exactly the
+// data, in the same blocks either way, followed by a made-up end marker: the decode cannot tell
+// the two apart.
+struct TBlockSource {
     jpeg_source_mgr Base;
+    const std::uint8_t* Data;
+    std::size_t Size;
     int Handle;
-    off_t Offset;   // of the next block to read
+    off_t Offset;   // of the next block
     int ReadError;  // errno of a failed read, 0 if none
-    JOCTET* Buffer; // kFileBlockBytes
+    JOCTET* Buffer; // kBlockBytes, for a file
 };
 
-void InitFileSource(j_decompress_ptr cinfo) {
-    auto* source = reinterpret_cast<TFileSource*>(cinfo->src);
+void InitBlockSource(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<TBlockSource*>(cinfo->src);
     source->Offset = 0;
     source->Base.bytes_in_buffer = 0;
 }
 
-boolean FillFileBuffer(j_decompress_ptr cinfo) {
+boolean FillBlockBuffer(j_decompress_ptr cinfo) {
     static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
-    auto* source = reinterpret_cast<TFileSource*>(cinfo->src);
+    auto* source = reinterpret_cast<TBlockSource*>(cinfo->src);
     ssize_t read;
-    do {
-        read = pread(source->Handle, source->Buffer, kFileBlockBytes, source->Offset);
-    } while (read < 0 && errno == EINTR);
-    if (read < 0) {
-        source->ReadError = errno;
-        ERREXIT(cinfo, JERR_FILE_READ);
+    if (source->Handle < 0) {
+        const auto offset = static_cast<std::size_t>(source->Offset);
+        read = static_cast<ssize_t>(std::min(kBlockBytes, source->Size - std::min(offset, source->Size)));
+        source->Base.next_input_byte = source->Data + offset;
+    } else {
+        do {
+            read = pread(source->Handle, source->Buffer, kBlockBytes, source->Offset);
+        } while (read < 0 && errno == EINTR);
+        if (read < 0) {
+            source->ReadError = errno;
+            ERREXIT(cinfo, JERR_FILE_READ);
+        }
+        source->Base.next_input_byte = source->Buffer;
     }
     if (read == 0) {
-        // As the memory source: an empty file is an error, a file that stops early ends here.
+        // Empty data is an error; data that stops early ends here, as libjpeg's memory source ends.
         if (source->Offset == 0)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -98,13 +145,12 @@ boolean FillFileBuffer(j_decompress_ptr cinfo) {
         return TRUE;
     }
     source->Offset += read;
-    source->Base.next_input_byte = source->Buffer;
     source->Base.bytes_in_buffer = static_cast<std::size_t>(read);
     return TRUE;
 }
 
-// libjpeg's own skip loop, so that a skip past the end meets the end marker as it would in memory.
-void SkipFileData(j_decompress_ptr cinfo, long bytes) {
+// libjpeg's own skip loop, so that a skip past the end meets the end marker.
+void SkipBlockData(j_decompress_ptr cinfo, long bytes) {
     jpeg_source_mgr* source = cinfo->src;
     if (bytes <= 0)
         return;
@@ -116,38 +162,29 @@ void SkipFileData(j_decompress_ptr cinfo, long bytes) {
     source->bytes_in_buffer -= static_cast<std::size_t>(bytes);
 }
 
-void TermFileSource(j_decompress_ptr) {}
+void TermBlockSource(j_decompress_ptr) {}
 
-// The bytes to decode: Size bytes at Data, or the file behind File when that is set.
-struct TJpegInput {
-    const std::uint8_t* Data;
-    std::size_t Size;
-    TFileSource* File;
-};
-
-void PrepareDecompress(jpeg_decompress_struct& cinfo, TErrorManager& errors, const TJpegInput& input) {
+void PrepareDecompress(jpeg_decompress_struct& cinfo, TErrorManager& errors, TBlockSource& source) {
     cinfo.err = jpeg_std_error(&errors.Base);
     errors.Base.error_exit = ErrorExit;
     errors.Base.emit_message = EmitMessage;
     errors.Base.output_message = OutputMessage;
     errors.Code = 0;
+    errors.Warnings = 0;
+    errors.DataEnded = false;
+    errors.InScans = false;
     jpeg_create_decompress(&cinfo);
-    if (input.File == nullptr) {
-        jpeg_mem_src(&cinfo, input.Data, static_cast<unsigned long>(input.Size));
-        return;
-    }
-    jpeg_source_mgr& source = input.File->Base;
-    source.init_source = InitFileSource;
-    source.fill_input_buffer = FillFileBuffer;
-    source.skip_input_data = SkipFileData;
-    source.resync_to_restart = jpeg_resync_to_restart;
-    source.term_source = TermFileSource;
-    source.next_input_byte = nullptr;
-    source.bytes_in_buffer = 0;
-    cinfo.src = &source;
+    source.Base.init_source = InitBlockSource;
+    source.Base.fill_input_buffer = FillBlockBuffer;
+    source.Base.skip_input_data = SkipBlockData;
+    source.Base.resync_to_restart = jpeg_resync_to_restart;
+    source.Base.term_source = TermBlockSource;
+    source.Base.next_input_byte = nullptr;
+    source.Base.bytes_in_buffer = 0;
+    cinfo.src = &source.Base;
 }
 
-int ReadHeaderC(const TJpegInput* input, TJpegHeader* header) {
+int ReadHeaderC(TBlockSource* source, TJpegHeader* header) {
     jpeg_decompress_struct cinfo;
     TErrorManager errors;
     cinfo.err = nullptr;
@@ -155,7 +192,7 @@ int ReadHeaderC(const TJpegInput* input, TJpegHeader* header) {
         jpeg_destroy_decompress(&cinfo);
         return errors.Code == 0 ? JERR_INPUT_EMPTY : errors.Code;
     }
-    PrepareDecompress(cinfo, errors, *input);
+    PrepareDecompress(cinfo, errors, *source);
     jpeg_read_header(&cinfo, TRUE);
     header->Width = static_cast<int>(cinfo.image_width);
     header->Height = static_cast<int>(cinfo.image_height);
@@ -198,17 +235,31 @@ void CmykToBgr(const std::uint8_t* in, std::uint8_t* out, JDIMENSION width, bool
     }
 }
 
-int DecodeC(const TJpegInput* input, const TDecodeSettings* settings, TRasterSink* sink,
-            TRasterLayout* layout) {
+// Whether a progressive file has brought every coefficient of every component to its last bit:
+// then no scan is missing, even where the data ended before its end marker.
+bool FullyRefined(j_decompress_ptr cinfo) {
+    if (cinfo->progressive_mode == 0 || cinfo->coef_bits == nullptr)
+        return false;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (cinfo->coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
+int DecodeC(TBlockSource* source, const TDecodeSettings* settings, TRasterSink* sink, TRasterLayout* layout,
+            unsigned* warnings) {
     jpeg_decompress_struct cinfo;
     TErrorManager errors;
     if (setjmp(errors.Jump)) {
         jpeg_destroy_decompress(&cinfo);
         return errors.Code == 0 ? JERR_INPUT_EMPTY : errors.Code;
     }
-    PrepareDecompress(cinfo, errors, *input);
+    PrepareDecompress(cinfo, errors, *source);
     cinfo.mem->max_memory_to_use = settings->MaxMemory;
     jpeg_read_header(&cinfo, TRUE);
+    errors.InScans = true;
+    const bool multipleScans = jpeg_has_multiple_scans(&cinfo) != 0;
 
     cinfo.scale_num = 1;
     cinfo.scale_denom = settings->ScaleDenominator;
@@ -253,8 +304,16 @@ int DecodeC(const TJpegInput* input, const TDecodeSettings* settings, TRasterSin
         }
         sink->Commit(count);
     }
+    // A file of several scans was read whole before the first row came out. If its data ended
+    // between two scans, the later ones are missing, unless a progressive file had already
+    // refined everything (only its end marker was cut off); which components a sequential file's
+    // scans brought is not kept, so its end counts as early. A file of one scan that ends after
+    // its last code is whole: the decoder met no marker inside the scan.
+    if (errors.DataEnded && multipleScans && !FullyRefined(&cinfo))
+        errors.Warnings |= kEndsEarly;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    *warnings = errors.Warnings;
     return 0;
 }
 
@@ -266,16 +325,16 @@ int DecodeC(const TJpegInput* input, const TDecodeSettings* settings, TRasterSin
     throw EJPEG(FormatText(ResString("JPEG error #%d"), {IntToStr(code)}));
 }
 
-TJpegHeader ReadHeader(const TJpegInput& input) {
+TJpegHeader ReadHeader(TBlockSource& source) {
     TJpegHeader header;
-    const int code = ReadHeaderC(&input, &header);
+    const int code = ReadHeaderC(&source, &header);
     if (code != 0)
         RaiseJpegError(code);
     return header;
 }
 
-void Decode(const TJpegInput& input, const TJpegDecodeOptions& options, TRasterSink& sink) {
-    const TJpegHeader header = ReadHeader(input);
+TDecodeWarnings Decode(TBlockSource& source, const TJpegDecodeOptions& options, TRasterSink& sink) {
+    const TJpegHeader header = ReadHeader(source);
     CheckImageSize(header.Width, header.Height);
     std::vector<std::uint8_t> cmykScratch;
     try {
@@ -289,30 +348,48 @@ void Decode(const TJpegInput& input, const TJpegDecodeOptions& options, TRasterS
     const TDecodeSettings settings{options.Quantize, options.ScaleDenominator, static_cast<long>(maxMemory),
                                    cmykScratch.data()};
     TRasterLayout layout;
-    const int code = DecodeC(&input, &settings, &sink, &layout);
+    unsigned bits = 0;
+    const int code = DecodeC(&source, &settings, &sink, &layout, &bits);
     if (code != 0)
         RaiseJpegError(code);
+    TDecodeWarnings warnings;
+    if ((bits & kEndsEarly) != 0)
+        warnings.Add(TDecodeWarning::JpegDataEndsEarly);
+    if ((bits & kCorrupt) != 0)
+        warnings.Add(TDecodeWarning::JpegDataCorrupt);
+    return warnings;
+}
+
+TBlockSource MemorySource(const std::uint8_t* data, std::size_t size) {
+    TBlockSource source{};
+    source.Data = data;
+    source.Size = size;
+    source.Handle = -1;
+    return source;
 }
 
 } // namespace
 
 TJpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size) {
-    return ReadHeader(TJpegInput{data, size, nullptr});
+    TBlockSource source = MemorySource(data, size);
+    return ReadHeader(source);
 }
 
-void DecodeJpeg(const std::uint8_t* data, std::size_t size, const TJpegDecodeOptions& options,
-                TRasterSink& sink) {
-    Decode(TJpegInput{data, size, nullptr}, options, sink);
+TDecodeWarnings DecodeJpeg(const std::uint8_t* data, std::size_t size, const TJpegDecodeOptions& options,
+                           TRasterSink& sink) {
+    TBlockSource source = MemorySource(data, size);
+    return Decode(source, options, sink);
 }
 
-void DecodeJpegFile(const std::string& fileName, const TJpegDecodeOptions& options, TRasterSink& sink) {
+TDecodeWarnings DecodeJpegFile(const std::string& fileName, const TJpegDecodeOptions& options,
+                               TRasterSink& sink) {
     const TFileStream stream(fileName);
-    std::vector<JOCTET> buffer(kFileBlockBytes);
-    TFileSource source{};
+    std::vector<JOCTET> buffer(kBlockBytes);
+    TBlockSource source{};
     source.Handle = fileno(stream.Handle());
     source.Buffer = buffer.data();
     try {
-        Decode(TJpegInput{nullptr, 0, &source}, options, sink);
+        return Decode(source, options, sink);
     } catch (const EJPEG&) {
         // libjpeg only saw a read that failed; the file's own error says what happened.
         if (source.ReadError != 0)

@@ -11,6 +11,7 @@
 
 #include <tiffio.h>
 
+#include "codec/decode_warnings.h"
 #include "codec/errors.h"
 #include "codec/file_io.h"
 #include "codec/limits.h"
@@ -232,11 +233,11 @@ private:
 
 // Strip by strip. Plain 24-bit rows whose band lays them out exactly as a strip holds them are
 // decoded straight into the band and turned from red-green-blue into blue-green-red in place;
-// everything else goes through one strip buffer.
-void ReadStrips(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRowWriter& writer,
+// everything else goes through one strip buffer. False when some rows were not read.
+bool ReadStrips(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRowWriter& writer,
                 const TLayout& layout) {
     if (layout.Scanline == 0 || layout.Scanline > kMaxBuffer)
-        return;
+        return false;
     // Whole strips fit one band: bands then start on strip boundaries.
     const bool directFormat = trueColor && layout.BytesPerPixel == 3 &&
                               layout.Scanline == 3 * std::uint64_t{layout.Width} &&
@@ -249,7 +250,8 @@ void ReadStrips(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRowWriter&
         return buffer.data();
     };
     if (!directFormat && stripBytes > kMaxBuffer)
-        return;
+        return false;
+    bool whole = true;
     tstrip_t strip = 0;
     for (std::uint32_t top = 0; top < layout.Height;
          top += std::min(layout.RowsPerStrip, layout.Height - top), ++strip) {
@@ -258,7 +260,7 @@ void ReadStrips(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRowWriter&
         TBandView band = directFormat ? writer.Rows(top, rows) : TBandView{};
         const bool direct = directFormat && static_cast<std::uint64_t>(band.Stride) == layout.Scanline;
         if (directFormat && !direct && stripBytes > kMaxBuffer)
-            return;
+            return false;
         std::uint8_t* target = direct ? band.First : stripBuffer();
         const tmsize_t decoded = TIFFReadEncodedStrip(tif, strip, target, wanted);
         // Only whole rows count; a strip libtiff gives up on keeps nothing of what it wrote.
@@ -266,6 +268,7 @@ void ReadStrips(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRowWriter&
             decoded <= 0
                 ? 0
                 : std::min<std::uint64_t>(rows, static_cast<std::uint64_t>(decoded) / layout.Scanline);
+        whole = whole && goodRows == rows;
         for (std::uint32_t i = 0; i < rows; ++i) {
             if (!directFormat && i % writer.BandRows() == 0)
                 band = writer.Rows(top + i, std::min(rows - i, writer.BandRows()));
@@ -280,6 +283,7 @@ void ReadStrips(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRowWriter&
             }
         }
     }
+    return whole;
 }
 
 // The decoded rows of the first sample plane, top to bottom. libtiff reads scanlines of stripped
@@ -307,6 +311,9 @@ public:
         FTiled = true;
     }
 
+    // Whether a band lost a tile that did not decode.
+    bool LostTiles() const noexcept { return FLostTiles; }
+
     // Row y, or null when libtiff cannot decode it. Parts of a band whose tile does not decode are 0.
     const std::uint8_t* Row(std::uint32_t y) {
         if (TIFFIsTiled(FTif) == 0)
@@ -325,8 +332,10 @@ private:
         std::fill(FBand.begin(), FBand.end(), std::uint8_t{0});
         const std::uint32_t rows = std::min(FTileHeight, FLayout.Height - top);
         for (std::uint64_t left = 0; left < FLayout.Width; left += FTileWidth) {
-            if (TIFFReadTile(FTif, FTile.data(), static_cast<std::uint32_t>(left), top, 0, 0) < 0)
+            if (TIFFReadTile(FTif, FTile.data(), static_cast<std::uint32_t>(left), top, 0, 0) < 0) {
+                FLostTiles = true;
                 continue;
+            }
             const std::uint64_t offset = left * FPixelBits / 8;
             if (offset >= FLayout.Scanline)
                 break;
@@ -348,18 +357,23 @@ private:
     std::vector<std::uint8_t> FTile;
     std::vector<std::uint8_t> FBand;
     std::uint64_t FBandTop = std::numeric_limits<std::uint64_t>::max(); // no band read yet
+    bool FLostTiles = false;
 };
 
-// Row by row: 16-bit samples become their high byte, fax rows are copied bit for bit.
-void ReadScanlines(TIFF* tif, TRowWriter& writer, const TLayout& layout, unsigned bitsPerSample,
+// Row by row: 16-bit samples become their high byte, fax rows are copied bit for bit. False when
+// some rows were not read.
+bool ReadScanlines(TIFF* tif, TRowWriter& writer, const TLayout& layout, unsigned bitsPerSample,
                    bool sixteenBit) {
     if (layout.Scanline == 0 || layout.Scanline > kMaxBuffer)
-        return;
+        return false;
     TRowSource source(tif, layout, bitsPerSample);
+    bool whole = true;
     for (std::uint32_t y = 0; y < layout.Height; ++y) {
         const std::uint8_t* row = source.Row(y);
-        if (row == nullptr)
+        if (row == nullptr) {
+            whole = false;
             continue;
+        }
         std::uint8_t* target = writer.Rows(y, 1).First;
         if (sixteenBit) {
             // Each pixel's first sample, in the host order libtiff delivers 16-bit samples in.
@@ -374,6 +388,7 @@ void ReadScanlines(TIFF* tif, TRowWriter& writer, const TLayout& layout, unsigne
             UnpackIndexes(target, layout.Width, row, static_cast<std::size_t>(layout.Scanline), 1);
         }
     }
+    return whole && !source.LostTiles();
 }
 
 // libtiff 4.5.0's RGBA reader refuses the first uncompressed tile unless libtiff's raw buffer holds
@@ -400,13 +415,14 @@ bool RgbaReaderFlipsVertically(std::uint16_t orientation) {
 
 // The picture through libtiff's RGBA reader, top row first, one band of strips or tiles at a time
 // (the reader decodes a strip or a row of tiles whole, so a band never ends inside one). When the
-// reader cannot deliver a band at all, the whole picture reads as zeros.
-void ReadRgba(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRasterSink& sink, std::uint32_t bandRows,
+// reader cannot deliver a band at all, the whole picture reads as zeros, and the answer is false. A
+// strip or tile it cannot decode inside a band it passes over; only libtiff's error tells of it.
+bool ReadRgba(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRasterSink& sink, std::uint32_t bandRows,
               const TLayout& layout, bool tiled) {
     char message[1024] = "";
     TIFFRGBAImage image{};
     if (TIFFRGBAImageOK(tif, message) == 0 || TIFFRGBAImageBegin(&image, tif, 0, message) == 0)
-        return;
+        return false;
     const std::unique_ptr<TIFFRGBAImage, TRgbaImageEnd> end(&image);
     image.req_orientation = ORIENTATION_TOPLEFT;
     const bool flip = RgbaReaderFlipsVertically(image.orientation);
@@ -427,7 +443,7 @@ void ReadRgba(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRasterSink& 
         std::fill(pixels.begin(), pixels.end(), 0u);
         if (TIFFRGBAImageGet(&image, pixels.data(), layout.Width, rows) == 0) {
             sink.Discard();
-            return;
+            return false;
         }
         // File rows top .. top + rows - 1 are these raster rows, in the order the buffer holds them.
         const std::uint32_t first = flip ? layout.Height - top - rows : top;
@@ -454,6 +470,7 @@ void ReadRgba(TIFF* tif, bool trueColor, TPaletteMatcher& matcher, TRasterSink& 
             done += count;
         }
     }
+    return true;
 }
 
 // The tags of the first directory that decide how it is read.
@@ -578,10 +595,11 @@ bool ThroughRgbaReader(const TPixelPlan& plan) { return plan.RgbaReader && !plan
 
 struct TTiffReader::TState {
     // Declared in the order they are needed: the handle goes first, then the tile buffer it
-    // borrows, then the file.
+    // borrows and the count its error handler keeps, then the file.
     TFileStream File;
     TClientStream Stream;
     std::vector<std::uint8_t> RawTile;
+    TTiffMessages Messages;
     TTiffHandle Handle;
     TTiffTags Tags{};
     TPixelPlan Plan;
@@ -595,7 +613,7 @@ struct TTiffReader::TState {
 
 TTiffReader::TTiffReader(const std::string& fileName, int defaultDpiX, int defaultDpiY)
     : F(std::make_unique<TState>(fileName)) {
-    F->Handle = OpenClient(F->Stream);
+    F->Handle = OpenClient(F->Stream, F->Messages);
     if (!F->Handle)
         RaiseTiffError(ResString("TIFFOpen"));
     TIFF* tif = F->Handle.get();
@@ -636,9 +654,9 @@ bool TTiffReader::Rotate180() const noexcept {
     return F->Tags.Orientation == ORIENTATION_BOTRIGHT && !ThroughRgbaReader(F->Plan);
 }
 
-void TTiffReader::ReadPixels(TRasterSink& sink) {
+TDecodeWarnings TTiffReader::ReadPixels(TRasterSink& sink) {
     if (F->Tags.Width == 0 || F->Tags.Height == 0)
-        return;
+        return {};
     const TDibPixelFormat format = F->Plan.Format;
     const bool trueColor = format == TDibPixelFormat::TrueColor;
     TRasterLayout layout;
@@ -656,17 +674,24 @@ void TTiffReader::ReadPixels(TRasterSink& sink) {
     TIFF* tif = F->Handle.get();
     TPaletteMatcher matcher(F->Palette);
     const TPixelPlan& plan = F->Plan;
+    // Every error libtiff reports from here on is about the pixels: something was not read.
+    const int errorsBefore = F->Messages.Errors;
+    bool whole = false;
     if (plan.SixteenBit || plan.Fax) {
         TRowWriter writer(sink, bandRows, layout.Height);
-        ReadScanlines(tif, writer, plan.Layout, plan.Bits, plan.SixteenBit);
+        whole = ReadScanlines(tif, writer, plan.Layout, plan.Bits, plan.SixteenBit);
     } else if (plan.RgbaReader) {
         if (F->Tags.Tiled && F->Tags.Compression == COMPRESSION_NONE)
             ProvideExactTileBuffer(tif, F->RawTile);
-        ReadRgba(tif, trueColor, matcher, sink, bandRows, plan.Layout, F->Tags.Tiled);
+        whole = ReadRgba(tif, trueColor, matcher, sink, bandRows, plan.Layout, F->Tags.Tiled);
     } else {
         TRowWriter writer(sink, bandRows, layout.Height);
-        ReadStrips(tif, trueColor, matcher, writer, plan.Layout);
+        whole = ReadStrips(tif, trueColor, matcher, writer, plan.Layout);
     }
+    TDecodeWarnings warnings;
+    if (!whole || F->Messages.Errors != errorsBefore)
+        warnings.Add(TDecodeWarning::TiffUnreadable);
+    return warnings;
 }
 
 } // namespace tintwell

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/decode_warnings.h"
 #include "codec/raster.h"
 #include "core/tcolor.h"
 
@@ -55,10 +56,11 @@ public:
     bool Rotate180() const noexcept;
 
     // Delivers the raster's rows (24-bit, or palette indexes) to the sink; the layout it gets says
-    // whether they are still to be inverted. Strips, tiles and rows that libtiff cannot decode are
-    // not reported; they read as zeros, so they read the same on every run. Raises EInvalidGraphic
-    // when memory for the reading buffers cannot be had. Called once.
-    void ReadPixels(TRasterSink& sink);
+    // whether they are still to be inverted. Strips, tiles and rows that libtiff cannot decode read
+    // as zeros, so they read the same on every run, and come back as the warning TiffUnreadable
+    // (also when libtiff reported an error reading them and delivered something all the same).
+    // Raises EInvalidGraphic when memory for the reading buffers cannot be had. Called once.
+    TDecodeWarnings ReadPixels(TRasterSink& sink);
 
 private:
     struct TState;

@@ -51,8 +51,13 @@ int StreamMap(thandle_t, void**, toff_t*) noexcept { return 0; }
 void StreamUnmap(thandle_t, void*, toff_t) noexcept {}
 
 // Returning 1 stops libtiff from calling its global handler, which would write to stderr. Failures
-// surface only as this reader's own errors; a strip it cannot decode is skipped.
+// surface only as this reader's own errors; a strip it cannot decode is skipped, and the count of
+// errors tells the reader that something was.
 int DiscardMessage(TIFF*, void*, const char*, const char*, va_list) noexcept { return 1; }
+int CountError(TIFF*, void* messages, const char*, const char*, va_list) noexcept {
+    ++static_cast<TTiffMessages*>(messages)->Errors;
+    return 1;
+}
 
 struct TOptionsFree {
     void operator()(TIFFOpenOptions* options) const noexcept { TIFFOpenOptionsFree(options); }
@@ -60,12 +65,12 @@ struct TOptionsFree {
 
 } // namespace
 
-TTiffHandle OpenClient(TClientStream& stream) {
+TTiffHandle OpenClient(TClientStream& stream, TTiffMessages& messages) {
     std::unique_ptr<TIFFOpenOptions, TOptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), DiscardMessage, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), CountError, &messages);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DiscardMessage, nullptr);
     return TTiffHandle(TIFFClientOpenExt("TIFF", "rm", &stream, StreamRead, StreamWrite, StreamSeek,
                                          StreamClose, StreamSize, StreamMap, StreamUnmap, options.get()));

@@ -28,10 +28,16 @@ struct TTiffCloser {
 };
 using TTiffHandle = std::unique_ptr<TIFF, TTiffCloser>;
 
+// What libtiff has reported on a handle, counted; its texts are not kept.
+struct TTiffMessages {
+    int Errors = 0;
+};
+
 // Opens the stream for reading (mode "rm": no memory mapping) with per-handle handlers that
-// swallow libtiff's errors and warnings, which would otherwise reach stderr. libtiff has read the
-// first directory when this succeeds; null when it fails.
-TTiffHandle OpenClient(TClientStream& stream);
+// swallow libtiff's errors and warnings, which would otherwise reach stderr; each error is counted
+// in messages, which must outlive the handle. libtiff has read the first directory when this
+// succeeds; null when it fails.
+TTiffHandle OpenClient(TClientStream& stream, TTiffMessages& messages);
 
 // A tag of the current directory, or nothing when the file does not set it and libtiff has no
 // default for it.

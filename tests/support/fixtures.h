@@ -20,6 +20,13 @@ std::vector<TFixtureFile> JpegFixtures();
 std::vector<TFixtureFile> BmpFixtures();
 std::vector<TFixtureFile> IconFixtures();
 
+// Files that still decode, though their decoder has to make up part of the picture, each spoiled
+// in one known way (fixture builders' files, no Qt): "cut.jpg" (a JPEG cut inside its scan),
+// "corrupt.jpg" (a marker where its scan's data should go on), "cut_progressive.jpg" (a progressive
+// JPEG cut between two scans) and "bad_strip.tif" (a TIFF whose middle strip lies past the end
+// of the file). "whole.jpg" and "whole.tif" are the files they were made from.
+std::vector<TFixtureFile> DamagedFixtures();
+
 // Writes bytes to path, replacing the file; raises std::runtime_error on failure.
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

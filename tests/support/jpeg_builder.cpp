@@ -29,6 +29,7 @@ std::vector<std::uint8_t> MakeJpeg(const TJpegRecipe& recipe) {
     jpeg_set_quality(&cinfo, recipe.Quality, TRUE);
     if (recipe.Progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.restart_interval = static_cast<unsigned>(recipe.RestartInterval);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.Width) *
                                   static_cast<std::size_t>(cinfo.input_components));

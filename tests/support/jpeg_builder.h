@@ -14,6 +14,7 @@ struct TJpegRecipe {
     TJpegKind Kind = TJpegKind::Colour;
     int Quality = 90;
     bool Progressive = false;
+    int RestartInterval = 0; // MCUs between restart markers; 0 writes none
     // The source pixel at (x, y) as red, green, blue (gray takes red; CMYK is derived from RGB).
     std::function<void(int x, int y, std::uint8_t rgb[3])> Pixel = [](int, int, std::uint8_t rgb[3]) {
         rgb[0] = 200;
