@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "cli/image_road.h"
+#include "codec/decode_warnings.h"
 #include "core/conversions.h"
 #include "imaging/analysis.h"
 #include "imaging/jpeg_image.h"
@@ -43,8 +44,12 @@ TRoadHistograms BitmapHistogramsOf(const std::string& file, std::span<const TPix
             picture.LoadFromFile(file);
             const TBitmap bitmap = AnalysisBitmap(*picture.Graphic());
             result.Histograms = CountPlanes(bitmap.View(), planes);
-        }))
+            result.Warnings = DecodeWarningTexts(picture.Graphic()->DecodeWarnings());
+        })) {
+        result.Histograms.clear();
+        result.Warnings.clear();
         result.Error = std::move(*error);
+    }
     return result;
 }
 

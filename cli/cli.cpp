@@ -54,14 +54,14 @@ constexpr std::string_view kUsage =
     "      palette, CSS custom properties, JSON, plain text or Adobe Swatch\n"
     "      Exchange file: to standard output, or to FILE, written whole or not at\n"
     "      all. ASE is binary and is not written to a terminal.\n"
-    "  average [--jobs N] [--json] [--format FORMAT] FILE...\n"
+    "  average [--jobs N] [--json] [--format FORMAT] [--strict] FILE...\n"
     "      Each image's average colour: per channel, the level half of the\n"
     "      pixels lie below. N files at once (every core unless told), the\n"
     "      results in the order of the files. The colour is written #RRGGBB\n"
     "      unless another FORMAT is chosen.\n"
-    "  stats [--plane PLANE]... [--json] FILE\n"
+    "  stats [--plane PLANE]... [--json] [--strict] FILE\n"
     "      Nine statistics per plane (red, green and blue unless chosen).\n"
-    "  histogram --plane PLANE [--json] FILE\n"
+    "  histogram --plane PLANE [--json] [--strict] FILE\n"
     "      The 256 counters of one plane.\n"
     "  info [--json] FILE\n"
     "      What was loaded: class, size, and the format's particulars.\n"
@@ -80,7 +80,13 @@ constexpr std::string_view kUsageEnd =
     "PLANE is a name or its number: gray (0), red, green, blue, hsv-hue, hsv-saturation,\n"
     "hsv-value, hls-hue, hls-lightness, hls-saturation, cyan, magenta, yellow, black,\n"
     "intensity, luminance (15).\n"
-    "Exit status: 0 success, 1 a file failed, 2 bad usage.\n";
+    "A picture the decoder had to complete (a JPEG cut short or with corrupt data, TIFF\n"
+    "strips or tiles that cannot be read) is counted as decoded, and each such damage is\n"
+    "reported on standard error:\n"
+    "  tintwell-cli: warning: FILE: WHAT HAPPENED; the missing part counts in the colour\n"
+    "The JSON then holds a \"warnings\" array of these sentences. With --strict the\n"
+    "damage is the file's error instead, and the file fails.\n"
+    "Exit status: 0 success (warnings or not), 1 a file failed, 2 bad usage.\n";
 
 void WriteUsage(std::ostream& out) {
     out << kUsage;

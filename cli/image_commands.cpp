@@ -53,23 +53,24 @@ TRoadHistograms HistogramsOf(const std::string& file, std::span<const TPixelPlan
     std::string error;
     const TImageRoad* stream = LoadRoad(TRoadKind::Stream, error);
     if (stream == nullptr)
-        return {true, {}, error};
+        return {true, {}, error, {}};
     TRoadHistograms result = stream->Histograms(file, planes, workers);
     if (result.Taken)
         return result;
     const TImageRoad* bitmap = LoadRoad(TRoadKind::Bitmap, error);
     if (bitmap == nullptr)
-        return {true, {}, error};
+        return {true, {}, error, {}};
     return bitmap->Histograms(file, planes, workers);
 }
 
 // Threads that count beside the decoder when one file has the machine to itself.
 unsigned CountingWorkers() { return std::min(std::thread::hardware_concurrency(), 4u); }
 
-// The common option shape: --json, repeated --plane values (stats, histogram), --jobs and --format
-// (average), and file operands.
+// The common option shape: --json, --strict (the commands that count), repeated --plane values
+// (stats, histogram), --jobs and --format (average), and file operands.
 struct TArgs {
     bool Json = false;
+    bool Strict = false;
     std::vector<TPixelPlane> Planes;
     std::optional<unsigned> Jobs;
     TFormatChoice Formats;
@@ -78,6 +79,7 @@ struct TArgs {
 
 // The options a command takes beyond --json.
 struct TAllowed {
+    bool Strict = false;
     bool Planes = false;
     bool Jobs = false;
     bool Format = false;
@@ -106,6 +108,8 @@ std::optional<int> ParseArgs(std::string_view command, std::span<const std::stri
             optionsEnded = true;
         } else if (arg == "--json") {
             parsed.Json = true;
+        } else if (allowed.Strict && arg == "--strict") {
+            parsed.Strict = true;
         } else if (allowed.Planes && (option = OptionValue(args, i, "plane", value)) != TOption::No) {
             if (option == TOption::Missing)
                 return UsageError(err, "--plane needs a plane name or number");
@@ -136,6 +140,42 @@ int FileError(std::ostream& err, const std::string& file, const std::string& mes
     return kExitFileFailed;
 }
 
+// A file whose picture was completed with made-up pixels: each warning on its own line, the file's
+// result still written. Under --strict the warnings are the file's error instead, their sentences
+// joined into one message, and the file fails as any other would.
+void WriteWarnings(std::ostream& err, const std::string& file, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings)
+        err << "tintwell-cli: warning: " << PrintableFileName(file) << ": " << warning << '\n';
+}
+
+std::string StrictError(const std::vector<std::string>& warnings) {
+    std::string message;
+    for (const std::string& warning : warnings) {
+        if (!message.empty())
+            message.append(". ");
+        message.append(warning);
+    }
+    return message;
+}
+
+void ApplyStrict(bool strict, std::string& error, std::vector<std::string>& warnings) {
+    if (!strict || warnings.empty() || !error.empty())
+        return;
+    error = StrictError(warnings);
+    warnings.clear();
+}
+
+// The JSON member that carries the warnings, with its leading comma; nothing when there are none.
+std::string JsonWarnings(const std::vector<std::string>& warnings) {
+    if (warnings.empty())
+        return {};
+    std::string json = ",\"warnings\":[";
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+        json.append(i ? "," : "").append(JsonString(warnings[i]));
+    json.append("]");
+    return json;
+}
+
 std::optional<int> RequireOneFile(std::string_view command, const TArgs& parsed, std::ostream& err) {
     if (parsed.Files.size() != 1)
         return UsageError(err, Join({command, " takes exactly one file"}));
@@ -144,19 +184,22 @@ std::optional<int> RequireOneFile(std::string_view command, const TArgs& parsed,
 
 } // namespace
 
-// One file's average colour, or why it has none.
+// One file's average colour and its warnings, or why it has none.
 struct TAverage {
     TColor Colour = 0;
     std::string Error;
+    std::vector<std::string> Warnings;
 };
 
 // The colour of the three channels' counts, by the window's own rule.
 TAverage AverageOf(const std::string& file, unsigned workers) {
     constexpr TPixelPlane kChannels[] = {TPixelPlane::ppRed, TPixelPlane::ppGreen, TPixelPlane::ppBlue};
-    const TRoadHistograms result = HistogramsOf(file, kChannels, workers);
+    TRoadHistograms result = HistogramsOf(file, kChannels, workers);
     if (!result.Error.empty())
-        return {{}, result.Error};
-    return {HistogramAverageColor(result.Histograms[0], result.Histograms[1], result.Histograms[2]), {}};
+        return {{}, result.Error, {}};
+    return {HistogramAverageColor(result.Histograms[0], result.Histograms[1], result.Histograms[2]),
+            {},
+            std::move(result.Warnings)};
 }
 
 // The files' averages, computed by up to `jobs` threads, each file by one of them; report(i, result)
@@ -190,13 +233,14 @@ void ForEachAverage(const std::vector<std::string>& files, unsigned jobs, TRepor
         ready.wait(guard, [&] { return done[i].has_value(); });
         TAverage result = std::move(*done[i]);
         guard.unlock();
-        report(i, result);
+        report(i, std::move(result));
     }
 }
 
 int RunAverage(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     TArgs parsed;
-    if (const auto usage = ParseArgs("average", args, {.Jobs = true, .Format = true}, parsed, err))
+    if (const auto usage =
+            ParseArgs("average", args, {.Strict = true, .Jobs = true, .Format = true}, parsed, err))
         return *usage;
     // Its line holds one colour before the file's name; several texts there would have no clear end.
     if (parsed.Formats.All || parsed.Formats.Formats.size() > 1)
@@ -211,15 +255,17 @@ int RunAverage(std::span<const std::string> args, std::ostream& out, std::ostrea
     int code = kExitOk;
     if (parsed.Json)
         out << '[';
-    ForEachAverage(parsed.Files, jobs, [&](std::size_t i, const TAverage& result) {
+    ForEachAverage(parsed.Files, jobs, [&](std::size_t i, TAverage result) {
         const std::string& file = parsed.Files[i];
+        ApplyStrict(parsed.Strict, result.Error, result.Warnings);
         if (!result.Error.empty())
             code = FileError(err, file, result.Error);
+        WriteWarnings(err, file, result.Warnings);
         if (parsed.Json) {
             out << (i ? "," : "") << "{\"file\":" << JsonString(file) << ','
                 << (result.Error.empty() ? "\"average\":" + JsonString(colourText(result.Colour))
                                          : "\"error\":" + JsonString(result.Error))
-                << '}';
+                << JsonWarnings(result.Warnings) << '}';
         } else if (result.Error.empty()) {
             out << colourText(result.Colour) << "  " << PrintableFileName(file) << '\n';
         }
@@ -231,16 +277,18 @@ int RunAverage(std::span<const std::string> args, std::ostream& out, std::ostrea
 
 int RunStats(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     TArgs parsed;
-    if (const auto usage = ParseArgs("stats", args, {.Planes = true}, parsed, err))
+    if (const auto usage = ParseArgs("stats", args, {.Strict = true, .Planes = true}, parsed, err))
         return *usage;
     if (const auto usage = RequireOneFile("stats", parsed, err))
         return *usage;
     if (parsed.Planes.empty())
         parsed.Planes = {TPixelPlane::ppRed, TPixelPlane::ppGreen, TPixelPlane::ppBlue};
     const std::string& file = parsed.Files.front();
-    const TRoadHistograms counted = HistogramsOf(file, parsed.Planes, CountingWorkers());
+    TRoadHistograms counted = HistogramsOf(file, parsed.Planes, CountingWorkers());
+    ApplyStrict(parsed.Strict, counted.Error, counted.Warnings);
     if (!counted.Error.empty())
         return FileError(err, file, counted.Error);
+    WriteWarnings(err, file, counted.Warnings);
     std::vector<THistogramStatistics> results;
     for (const THistogram& histogram : counted.Histograms)
         results.push_back(histogram.GetStatistics());
@@ -263,28 +311,30 @@ int RunStats(std::span<const std::string> args, std::ostream& out, std::ostream&
         }
     }
     if (parsed.Json)
-        out << "]}\n";
+        out << ']' << JsonWarnings(counted.Warnings) << "}\n";
     return kExitOk;
 }
 
 int RunHistogram(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     TArgs parsed;
-    if (const auto usage = ParseArgs("histogram", args, {.Planes = true}, parsed, err))
+    if (const auto usage = ParseArgs("histogram", args, {.Strict = true, .Planes = true}, parsed, err))
         return *usage;
     if (parsed.Planes.size() != 1)
         return UsageError(err, "histogram needs exactly one --plane");
     if (const auto usage = RequireOneFile("histogram", parsed, err))
         return *usage;
     const std::string& file = parsed.Files.front();
-    const TRoadHistograms counted = HistogramsOf(file, parsed.Planes, CountingWorkers());
+    TRoadHistograms counted = HistogramsOf(file, parsed.Planes, CountingWorkers());
+    ApplyStrict(parsed.Strict, counted.Error, counted.Warnings);
     if (!counted.Error.empty())
         return FileError(err, file, counted.Error);
+    WriteWarnings(err, file, counted.Warnings);
     const THistogram& histogram = counted.Histograms.front();
     if (parsed.Json) {
         out << "{\"plane\":" << JsonString(PlaneName(parsed.Planes.front())) << ",\"counts\":[";
         for (std::size_t level = 0; level < 256; ++level)
             out << (level ? "," : "") << histogram.Counts[level];
-        out << "]}\n";
+        out << ']' << JsonWarnings(counted.Warnings) << "}\n";
     } else {
         for (std::size_t level = 0; level < 256; ++level)
             out << level << ' ' << histogram.Counts[level] << '\n';

@@ -21,6 +21,9 @@ struct TRoadHistograms {
     bool Taken = false; // false: this road does not read such a file, and has read nothing of it
     std::vector<THistogram> Histograms; // one per plane asked for, in their order
     std::string Error;                  // the error's own text; empty on success
+    // What the decoder made up in the counted pixels, one sentence each (codec's DecodeWarningText),
+    // in the order of the warnings' kinds; empty on failure.
+    std::vector<std::string> Warnings;
 };
 
 // What `info` shows, field by field in their order: a text, or a number or truth value as written.

@@ -1,6 +1,7 @@
 // The streaming road: JPEG, TIFF and plain 24-bit BMP files counted while they are decoded.
 #include "cli/stream_road.h"
 
+#include "codec/decode_warnings.h"
 #include "stream/stream_analysis.h"
 
 namespace tintwell::cli {
@@ -9,13 +10,15 @@ TRoadHistograms StreamHistogramsOf(const std::string& file, std::span<const TPix
                                    const TCountingOptions& options) noexcept {
     TRoadHistograms result;
     if (auto error = RoadError([&] {
-            auto histograms = StreamHistograms(file, planes, options);
-            result.Taken = histograms.has_value();
-            if (histograms)
-                result.Histograms = std::move(*histograms);
+            auto streamed = StreamHistograms(file, planes, options);
+            result.Taken = streamed.has_value();
+            if (streamed) {
+                result.Histograms = std::move(streamed->Histograms);
+                result.Warnings = DecodeWarningTexts(streamed->Warnings);
+            }
         }))
         // Raised only for a file this road reads: the bitmap road would fail on it the same way.
-        result = {true, {}, std::move(*error)};
+        result = {true, {}, std::move(*error), {}};
     return result;
 }
 

@@ -2,7 +2,7 @@
 
 // One libFuzzer target per loader: the input becomes a file with the loader's extension and takes
 // the whole Open Image road (load, prepare, draw, copy into a bitmap, 24 bits, the histograms), then
-// the streaming road, which must count the same or raise the same error. Only the program's own
+// the streaming road, which must count and warn the same or raise the same error. Only the program's own
 // errors are expected; anything else, a crash, a sanitizer report or the roads disagreeing, is a
 // finding.
 
@@ -55,6 +55,7 @@ inline int RunOne(const std::uint8_t* data, std::size_t size) {
                                   TPixelPlane::ppBlue,          TPixelPlane::ppHsvHue,
                                   TPixelPlane::ppHlsSaturation, TPixelPlane::ppLuminance};
     std::vector<THistogram> counted;
+    TDecodeWarnings warnings;
     std::string error;
     try {
         TPicture picture;
@@ -68,6 +69,7 @@ inline int RunOne(const std::uint8_t* data, std::size_t size) {
             graphic.Draw(painter, QRectF(0, 0, 48, 32));
         }
         const TBitmap bitmap = AnalysisBitmap(graphic);
+        warnings = graphic.DecodeWarnings();
         for (const TPixelPlane plane : planes) {
             counted.emplace_back();
             GetHistogram(bitmap.View(), plane, counted.back());
@@ -80,10 +82,11 @@ inline int RunOne(const std::uint8_t* data, std::size_t size) {
     try {
         // Small bands on a worker, so that a small input still goes through several.
         const auto streamed = StreamHistograms(InputPath(), planes, TCountingOptions{1, 64});
-        if (streamed && (!error.empty() || streamed->size() != counted.size()))
+        if (streamed && (!error.empty() || streamed->Histograms.size() != counted.size() ||
+                         !(streamed->Warnings == warnings)))
             std::abort();
         for (std::size_t i = 0; streamed && i < counted.size(); ++i)
-            if ((*streamed)[i].Counts != counted[i].Counts)
+            if (streamed->Histograms[i].Counts != counted[i].Counts)
                 std::abort();
     } catch (const Exception& e) {
         if (e.Message() != error)

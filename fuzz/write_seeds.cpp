@@ -27,5 +27,11 @@ int main(int argc, char** argv) {
         for (const TFixtureFile& file : files)
             WriteFile((folder / file.Name).string(), file.Bytes);
     }
+    // Pictures the decoders complete with warnings, so the roads are held to the same warnings too.
+    for (const TFixtureFile& file : DamagedFixtures()) {
+        const std::filesystem::path folder =
+            std::filesystem::path(argv[1]) / (file.Name.ends_with(".tif") ? "tiff" : "jpeg");
+        WriteFile((folder / ("damaged_" + file.Name)).string(), file.Bytes);
+    }
     return 0;
 }

@@ -8,7 +8,9 @@ namespace tintwell {
 // The road from a loaded picture to what the statistics read: the picture copied into a bitmap
 // (a JPEG or TIFF raster shares its decoded pixels), then made 24-bit. Raises what the copy
 // raises: EConvertError "Cannot assign a TIcon to a TBitmap" for pictures that are only shown,
-// the decoder's error for a JPEG that decodes here, EInvalidGraphic when memory runs out.
+// the decoder's error for a JPEG that decodes here, EInvalidGraphic when memory runs out. Once it
+// has run, graphic.DecodeWarnings() holds what the decoder made up in the pixels the bitmap counts:
+// the window and tintwell-cli's bitmap road both read them there.
 TBitmap AnalysisBitmap(TGraphic& graphic);
 
 // The picture's colour as Open Image shows it: BitmapAverageColor of its AnalysisBitmap. What is

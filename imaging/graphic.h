@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "codec/decode_warnings.h"
+
 class QPainter;
 class QRectF;
 
@@ -37,6 +39,10 @@ public:
     // can scale them with a filter of its choice; null for pictures that are only drawn
     // (metafiles) and for rasters not yet decoded.
     virtual QImage Pixels() const { return {}; }
+
+    // What the decoder had to make up in the pixels prepared so far (nothing before they are
+    // decoded): for a picture that is analysed, known once AssignTo has run.
+    virtual TDecodeWarnings DecodeWarnings() const { return {}; }
 
     // An independent picture with the same content; pixels may be shared copy-on-write.
     virtual std::unique_ptr<TGraphic> Clone() const = 0;

@@ -18,11 +18,15 @@ const TGraphicClass kJPEGImageClass{"TJPEGImage",
 
 namespace {
 
-QImage Decode(const std::vector<std::uint8_t>& bytes, unsigned scaleDenominator) {
+QImage Decode(const std::vector<std::uint8_t>& bytes, unsigned scaleDenominator,
+              TDecodeWarnings* warnings = nullptr) {
     QImage image;
     TImageSink sink(image, TImageSink::Create);
-    DecodeJpeg(bytes.data(), bytes.size(),
-               TJpegDecodeOptions{DisplayInfo().BitsPerPixel <= 8, scaleDenominator}, sink);
+    const TDecodeWarnings met =
+        DecodeJpeg(bytes.data(), bytes.size(),
+                   TJpegDecodeOptions{DisplayInfo().BitsPerPixel <= 8, scaleDenominator}, sink);
+    if (warnings != nullptr)
+        *warnings = met;
     return image;
 }
 
@@ -32,6 +36,7 @@ struct TJPEGImage::TState {
     std::vector<std::uint8_t> Bytes;
     TJpegHeader Header{};
     QImage Decoded;
+    TDecodeWarnings Warnings;
 };
 
 TJPEGImage::TJPEGImage() : FState(std::make_shared<TState>()) {}
@@ -53,7 +58,7 @@ bool TJPEGImage::ProgressiveEncoding() const noexcept { return FState->Header.Pr
 
 void TJPEGImage::Prepare() {
     if (FState->Decoded.isNull() && !FState->Bytes.empty())
-        FState->Decoded = Decode(FState->Bytes, 1);
+        FState->Decoded = Decode(FState->Bytes, 1, &FState->Warnings);
 }
 
 void TJPEGImage::Draw(QPainter& painter, const QRectF& rect) const {
@@ -67,6 +72,8 @@ void TJPEGImage::AssignTo(TBitmap& bitmap) {
 }
 
 QImage TJPEGImage::DecodedImage() const { return FState->Decoded; }
+
+TDecodeWarnings TJPEGImage::DecodeWarnings() const { return FState->Warnings; }
 
 QImage TJPEGImage::DecodeForPreview(QSize maxSize) const {
     if (FState->Bytes.empty())

@@ -38,6 +38,10 @@ public:
     void AssignTo(TBitmap& bitmap) override;
     QImage Pixels() const override { return DecodedImage(); }
 
+    // The full decode's warnings, shared with every clone like the pixels; empty before Prepare. The
+    // preview's reduced decode has none of its own.
+    TDecodeWarnings DecodeWarnings() const override;
+
     // The decoded image, null before Prepare.
     QImage DecodedImage() const;
 

@@ -16,9 +16,9 @@ constexpr int kDefaultDpi = 96;
 
 } // namespace
 
-std::optional<std::vector<THistogram>> StreamHistograms(const std::string& fileName,
-                                                        std::span<const TPixelPlane> planes,
-                                                        const TCountingOptions& options) {
+std::optional<TStreamedPicture> StreamHistograms(const std::string& fileName,
+                                                 std::span<const TPixelPlane> planes,
+                                                 const TCountingOptions& options) {
     const std::optional<TDecoderKind> decoder = DecoderOfExtension(ExtractFileExt(fileName));
     if (!decoder)
         return std::nullopt;
@@ -30,14 +30,15 @@ std::optional<std::vector<THistogram>> StreamHistograms(const std::string& fileN
     if (!bmp)
         counting.Workers = std::min(counting.Workers, 1u);
     TPlaneCounter counter(std::vector<TPixelPlane>(planes.begin(), planes.end()), counting);
+    TDecodeWarnings warnings;
     switch (*decoder) {
     case TDecoderKind::Jpeg:
         // The command line assumes a display of more than 8 bits, as the window does on one.
-        DecodeJpegFile(fileName, TJpegDecodeOptions{false, 1}, counter);
+        warnings = DecodeJpegFile(fileName, TJpegDecodeOptions{false, 1}, counter);
         break;
     case TDecoderKind::Tiff: {
         TTiffReader reader(fileName, kDefaultDpi, kDefaultDpi);
-        reader.ReadPixels(counter);
+        warnings = reader.ReadPixels(counter);
         break;
     }
     case TDecoderKind::Bitmap:
@@ -48,7 +49,7 @@ std::optional<std::vector<THistogram>> StreamHistograms(const std::string& fileN
     case TDecoderKind::Metafile:
     case TDecoderKind::Icon: return std::nullopt;
     }
-    return counter.Finish();
+    return TStreamedPicture{counter.Finish(), warnings};
 }
 
 } // namespace tintwell

@@ -20,7 +20,7 @@ void TTiffGraphic::LoadFromFile(const std::string& fileName) {
     loaded.FCompression = reader.Compression();
     if (!loaded.FImage.isNull()) {
         TImageSink sink(loaded.FImage, TImageSink::Existing);
-        reader.ReadPixels(sink);
+        loaded.FWarnings = reader.ReadPixels(sink);
     }
     if (reader.Invert())
         loaded.NegativeTransform();

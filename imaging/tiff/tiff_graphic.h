@@ -16,9 +16,12 @@ public:
     // per sample not specified", "ETiffError Unsupported compression tag, <n>") or ETiffError "<kind>
     // compression not supported with <format> images"; EInvalidGraphic for a size past the loaders'
     // limit or memory that cannot be had; EFOpenError when the file cannot be opened. Strips, tiles
-    // and rows that libtiff cannot decode are not reported; the raster starts at 0, so they read
-    // the same on every run. On failure the graphic keeps its previous picture.
+    // and rows that libtiff cannot decode read as zeros (the raster starts at 0, so they read the
+    // same on every run) and are kept as the warning TiffUnreadable. On failure the graphic keeps
+    // its previous picture and its warnings.
     void LoadFromFile(const std::string& fileName) override;
+
+    TDecodeWarnings DecodeWarnings() const override { return FWarnings; }
 
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TTiffGraphic>(*this); }
 
@@ -26,6 +29,7 @@ public:
 
 private:
     TTiffCompression FCompression = TTiffCompression::None;
+    TDecodeWarnings FWarnings;
 };
 
 } // namespace tintwell

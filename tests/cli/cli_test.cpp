@@ -392,7 +392,8 @@ TEST(HelpAndVersion, GoToStdoutWithExitZero) {
               std::string::npos);
     EXPECT_NE(help.out.find("  show COLOUR --format FORMAT[,FORMAT...]\n"), std::string::npos);
     EXPECT_NE(help.out.find("  contrast COLOUR COLOUR [--json]\n"), std::string::npos);
-    EXPECT_NE(help.out.find("  average [--jobs N] [--json] [--format FORMAT] FILE...\n"), std::string::npos);
+    EXPECT_NE(help.out.find("  average [--jobs N] [--json] [--format FORMAT] [--strict] FILE...\n"),
+              std::string::npos);
     EXPECT_EQ(help.err, "");
     const Result version = RunWith({"--version"});
     EXPECT_EQ(version.code, kExitOk);
@@ -413,6 +414,29 @@ TEST(HelpAndVersion, HelpAndManPageListEveryFormatWithItsExample) {
             << "man page lacks " << name;
     }
     EXPECT_NE(man.find(".B contrast"), std::string::npos);
+}
+
+// Both tell of --strict on the commands that count, and show the warning's line.
+TEST(HelpAndVersion, HelpAndManPageTellOfStrictAndTheWarning) {
+    const std::string help = RunWith({"--help"}).out;
+    std::string man = test::ReadWholeFile(TINTWELL_MAN_PAGE);
+    for (std::size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at))
+        man.erase(at, 1);
+    for (const char* command : {"average", "stats", "histogram"}) {
+        const std::size_t line = help.find(std::string("\n  ") + command + " ") + 1;
+        ASSERT_NE(line, 0u) << command;
+        EXPECT_NE(help.substr(line, help.find('\n', line) - line).find("[--strict]"), std::string::npos)
+            << command;
+        const std::size_t synopsis = man.find(std::string(".B tintwell-cli ") + command);
+        ASSERT_NE(synopsis, std::string::npos) << command;
+        EXPECT_NE(man.substr(synopsis, man.find(".br", synopsis) - synopsis).find(".RB [ --strict ]"),
+                  std::string::npos)
+            << command;
+    }
+    EXPECT_NE(help.find("tintwell-cli: warning: FILE: WHAT HAPPENED; the missing part counts in the colour"),
+              std::string::npos);
+    EXPECT_NE(man.find(".B ; the missing part counts in the colour"), std::string::npos);
+    EXPECT_NE(man.find(".B --strict\n"), std::string::npos) << "the option has its entry";
 }
 
 TEST(JsonString, EscapesWhatJsonForbids) {

@@ -175,6 +175,173 @@ TEST_F(ImageCommands, InfoNamesTheClassAndItsParticulars) {
     EXPECT_EQ(RunWith({"info", icon}).out, "class: TIcon\nwidth: 16\nheight: 16\n");
 }
 
+// ---- Pictures the decoder had to complete: counted as decoded, and said so.
+
+constexpr const char* kEndsEarly = "The JPEG data ends early; the missing part counts in the colour";
+constexpr const char* kCorrupt =
+    "The JPEG data is corrupt and could not all be decoded; the missing part counts in the colour";
+constexpr const char* kUnreadable =
+    "Strips or tiles of the TIFF image could not be read; the missing part counts in the colour";
+
+struct WarningCase {
+    const char* name;
+    const char* file; // one of the damaged fixtures
+    std::vector<std::string> options;
+    int code;
+    // What standard error holds; FILE stands for the file's path.
+    std::vector<std::string> errLines;
+    // What standard output begins with (FILE as above); for JSON, the whole of it.
+    std::string out;
+};
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+std::string WithFile(std::string text, const std::string& file) {
+    for (std::size_t at = text.find("FILE"); at != std::string::npos;
+         at = text.find("FILE", at + file.size()))
+        text.replace(at, 4, file);
+    return text;
+}
+
+const WarningCase kWarnings[] = {
+    {"average_cut_jpeg",
+     "cut.jpg",
+     {"average"},
+     kExitOk,
+     {std::string("tintwell-cli: warning: FILE: ") + kEndsEarly},
+     "#"},
+    {"average_corrupt_jpeg",
+     "corrupt.jpg",
+     {"average"},
+     kExitOk,
+     {std::string("tintwell-cli: warning: FILE: ") + kCorrupt},
+     "#"},
+    {"average_bad_strip",
+     "bad_strip.tif",
+     {"average"},
+     kExitOk,
+     {std::string("tintwell-cli: warning: FILE: ") + kUnreadable},
+     "#"},
+    {"average_whole_jpeg", "whole.jpg", {"average"}, kExitOk, {}, "#"},
+    {"average_json",
+     "cut.jpg",
+     {"average", "--json", "--format", "hex-bare"},
+     kExitOk,
+     {std::string("tintwell-cli: warning: FILE: ") + kEndsEarly},
+     std::string("[{\"file\":\"FILE\",\"average\":\"AVERAGE\",\"warnings\":[\"") + kEndsEarly + "\"]}]\n"},
+    {"average_json_whole_has_no_warnings",
+     "whole.tif",
+     {"average", "--json", "--format", "hex-bare"},
+     kExitOk,
+     {},
+     "[{\"file\":\"FILE\",\"average\":\"AVERAGE\"}]\n"},
+    {"average_strict",
+     "bad_strip.tif",
+     {"average", "--strict"},
+     kExitFileFailed,
+     {std::string("tintwell-cli: FILE: ") + kUnreadable},
+     ""},
+    {"average_strict_json",
+     "cut.jpg",
+     {"average", "--strict", "--json"},
+     kExitFileFailed,
+     {std::string("tintwell-cli: FILE: ") + kEndsEarly},
+     std::string("[{\"file\":\"FILE\",\"error\":\"") + kEndsEarly + "\"}]\n"},
+    {"average_strict_whole", "whole.jpg", {"average", "--strict"}, kExitOk, {}, "#"},
+    {"stats",
+     "corrupt.jpg",
+     {"stats", "--plane", "gray"},
+     kExitOk,
+     {std::string("tintwell-cli: warning: FILE: ") + kCorrupt},
+     "gray: N 3072, "},
+    {"stats_json",
+     "cut_progressive.jpg",
+     {"stats", "--json", "--plane", "red"},
+     kExitOk,
+     {std::string("tintwell-cli: warning: FILE: ") + kEndsEarly},
+     "{\"file\":\"FILE\",\"planes\":[{\"plane\":\"red\",\"N\":3072,"},
+    {"stats_strict",
+     "corrupt.jpg",
+     {"stats", "--strict"},
+     kExitFileFailed,
+     {std::string("tintwell-cli: FILE: ") + kCorrupt},
+     ""},
+    {"histogram",
+     "bad_strip.tif",
+     {"histogram", "--plane", "blue"},
+     kExitOk,
+     {std::string("tintwell-cli: warning: FILE: ") + kUnreadable},
+     "0 "},
+    {"histogram_json",
+     "bad_strip.tif",
+     {"histogram", "--json", "--plane", "blue"},
+     kExitOk,
+     {std::string("tintwell-cli: warning: FILE: ") + kUnreadable},
+     "{\"plane\":\"blue\",\"counts\":["},
+    {"histogram_strict",
+     "cut.jpg",
+     {"histogram", "--plane=red", "--strict"},
+     kExitFileFailed,
+     {std::string("tintwell-cli: FILE: ") + kEndsEarly},
+     ""},
+};
+
+class DamagedPictures : public ::testing::TestWithParam<WarningCase> {
+protected:
+    std::string Write(const std::string& name) {
+        for (const test::TFixtureFile& file : test::DamagedFixtures())
+            if (file.Name == name)
+                return dir.Write(name, file.Bytes);
+        throw std::runtime_error("no damaged fixture " + name);
+    }
+
+    TempDir dir;
+};
+
+TEST_P(DamagedPictures, AreCountedAndReported) {
+    const WarningCase& c = GetParam();
+    const std::string file = Write(c.file);
+    std::vector<std::string> args = c.options;
+    args.push_back(file);
+    const Result r = RunWith(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    std::string err;
+    for (const std::string& line : c.errLines)
+        err.append(WithFile(line, file)).append("\n");
+    EXPECT_EQ(r.err, err);
+    std::string out = WithFile(c.out, file);
+    // The colour itself is the road's, held to the window's elsewhere; here it only has its place.
+    if (const std::size_t at = out.find("AVERAGE"); at != std::string::npos)
+        out.replace(at, 7, RunWith({"average", "--format", "hex-bare", file}).out.substr(0, 6));
+    if (c.out.ends_with("\n"))
+        EXPECT_EQ(r.out, out);
+    else
+        EXPECT_EQ(r.out.substr(0, out.size()), out) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(, DamagedPictures, ::testing::ValuesIn(kWarnings),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DamagedPicturesAmongOthers, StrictFailsOnlyTheDamagedFileAndTheOthersGoOn) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (const test::TFixtureFile& file : test::DamagedFixtures())
+        if (file.Name == "whole.jpg" || file.Name == "cut.jpg" || file.Name == "corrupt.jpg")
+            paths.push_back(dir.Write(file.Name, file.Bytes));
+    std::vector<std::string> args = {"average", "--jobs", "2"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    const Result lenient = RunWith(args);
+    EXPECT_EQ(lenient.code, kExitOk);
+    EXPECT_EQ(std::count(lenient.out.begin(), lenient.out.end(), '\n'), 3) << lenient.out;
+    EXPECT_EQ(lenient.err, "tintwell-cli: warning: " + paths[1] + ": " + kEndsEarly + "\n" +
+                               "tintwell-cli: warning: " + paths[2] + ": " + kCorrupt + "\n");
+    args.push_back("--strict");
+    const Result strict = RunWith(args);
+    EXPECT_EQ(strict.code, kExitFileFailed);
+    EXPECT_EQ(strict.out, lenient.out.substr(0, lenient.out.find('\n') + 1)) << "the whole file still counts";
+    EXPECT_EQ(strict.err, "tintwell-cli: " + paths[1] + ": " + kEndsEarly + "\n" +
+                              "tintwell-cli: " + paths[2] + ": " + kCorrupt + "\n");
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -207,6 +374,7 @@ const UsageCase kUsage[] = {
     {"average_format_unknown", {"average", "--format", "HEX", "a.bmp"}, "'HEX' is not a format; use hex, "},
     {"average_format_missing_value", {"average", "a.bmp", "--format"}, "--format needs a format name"},
     {"format_on_stats", {"stats", "--format", "hex", "a.bmp"}, "unknown option '--format' for stats"},
+    {"strict_on_info", {"info", "--strict", "a.bmp"}, "unknown option '--strict' for info"},
 };
 
 class ImageCommandUsage : public ::testing::TestWithParam<UsageCase> {};

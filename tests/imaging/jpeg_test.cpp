@@ -13,6 +13,7 @@
 #include "imaging/bitmap.h"
 #include "imaging/display_info.h"
 #include "imaging/jpeg_image.h"
+#include "support/fixtures.h"
 #include "support/jpeg_builder.h"
 #include "support/scoped_global.h"
 #include "support/temp_dir.h"
@@ -230,6 +231,28 @@ TEST(TJPEGImage, TruncatedDataStillDecodesTheSameEveryTime) {
     Load(bytes).AssignTo(first);
     Load(bytes).AssignTo(second);
     EXPECT_EQ(first.Image(), second.Image());
+}
+
+std::vector<std::uint8_t> DamagedFixture(const std::string& name) {
+    for (const test::TFixtureFile& file : test::DamagedFixtures())
+        if (file.Name == name)
+            return file.Bytes;
+    throw std::runtime_error("no damaged fixture " + name);
+}
+
+TEST(TJPEGImage, TheDecodesWarningsAreSharedByClonesLikeItsPixels) {
+    const TempDir dir;
+    TJPEGImage image;
+    image.LoadFromFile(dir.Write("cut.jpg", DamagedFixture("cut.jpg")));
+    EXPECT_TRUE(image.DecodeWarnings().Empty()) << "nothing is known before the decode";
+    image.DecodeForPreview(QSize(8, 8));
+    EXPECT_TRUE(image.DecodeWarnings().Empty()) << "the preview's reduced decode is not the picture's";
+    image.Clone()->Prepare();
+    EXPECT_TRUE(image.DecodeWarnings().Has(TDecodeWarning::JpegDataEndsEarly));
+    EXPECT_EQ(image.Clone()->DecodeWarnings(), image.DecodeWarnings());
+    image.LoadFromFile(dir.Write("whole.jpg", DamagedFixture("whole.jpg")));
+    image.Prepare();
+    EXPECT_TRUE(image.DecodeWarnings().Empty()) << "a new file starts afresh";
 }
 
 TEST(TJPEGImage, SizeLimitAppliesBeforeDecoding) {

@@ -1,11 +1,13 @@
-// The streaming road gives the bitmap road's counts, to the last pixel, or its very error: on every
-// fixture the tests build, damaged copies of them, the benchmark's images made small, and the TIFF
-// layouts where the two roads read differently (bands of strips and tiles, libtiff's RGBA reader
-// with every orientation, strips that do not decode).
+// The streaming road gives the bitmap road's counts, to the last pixel, and its warnings, or its very
+// error: on every fixture the tests build, damaged copies of them, the benchmark's images made
+// small, and the TIFF layouts where the two roads read differently (bands of strips and tiles,
+// libtiff's RGBA reader with every orientation, strips that do not decode). The warnings are also
+// those the window's own calls leave for its box.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include "bench_images.h"
+#include "codec/decode_warnings.h"
 #include "stream/road_identity.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -33,15 +35,22 @@ bool MustStream(const std::string& name) {
     return name.ends_with(".bmp") && name.find("rgb24") != std::string::npos;
 }
 
-// damaged: a header the streaming road cannot read leaves the file to the bitmap road.
-void ExpectSameOnBothRoads(const std::string& path, const std::string& name, bool damaged = false) {
+// damaged: a header the streaming road cannot read leaves the file to the bitmap road. The
+// warnings the roads agree on, the same for every way of counting.
+std::vector<std::string> ExpectSameOnBothRoads(const std::string& path, const std::string& name,
+                                               bool damaged = false) {
+    std::vector<std::vector<std::string>> warnings;
     for (const TCountingOptions& options : kCountings) {
         const TRoadComparison comparison = CompareRoads(path, options);
         EXPECT_EQ(comparison.Difference, "") << name << ", " << Describe(options);
         if (!damaged && MustStream(name)) {
             EXPECT_TRUE(comparison.Streamed) << name;
         }
+        warnings.push_back(comparison.Warnings);
     }
+    for (const std::vector<std::string>& each : warnings)
+        EXPECT_EQ(each, warnings.front()) << name;
+    return warnings.front();
 }
 
 std::vector<TFixtureFile> EveryFixture() {
@@ -57,7 +66,9 @@ protected:
 };
 
 TEST_P(RoadIdentity, SameCountsOrSameErrorOnTheFixture) {
-    ExpectSameOnBothRoads(folder.Write(GetParam().Name, GetParam().Bytes), GetParam().Name);
+    const std::vector<std::string> warnings =
+        ExpectSameOnBothRoads(folder.Write(GetParam().Name, GetParam().Bytes), GetParam().Name);
+    EXPECT_TRUE(warnings.empty()) << "a whole file draws no warning: " << warnings.front();
 }
 
 TEST_P(RoadIdentity, SameCountsOrSameErrorOnDamagedCopies) {
@@ -83,6 +94,31 @@ INSTANTIATE_TEST_SUITE_P(, RoadIdentity, ::testing::ValuesIn(EveryFixture()),
                                      c = '_';
                              return name;
                          });
+
+// The damaged pictures that still decode: both roads count the part the decoder made up, and
+// both, and the window, say so with the same sentences.
+TEST(RoadIdentityDamagedPictures, SameCountsAndSameWarnings) {
+    using W = TDecodeWarning;
+    const std::pair<const char*, std::vector<TDecodeWarning>> kExpected[] = {
+        {"whole.jpg", {}},
+        {"cut.jpg", {W::JpegDataEndsEarly}},
+        {"corrupt.jpg", {W::JpegDataCorrupt}},
+        {"cut_progressive.jpg", {W::JpegDataEndsEarly}},
+        {"whole.tif", {}},
+        {"bad_strip.tif", {W::TiffUnreadable}},
+    };
+    const std::vector<TFixtureFile> files = DamagedFixtures();
+    ASSERT_EQ(files.size(), std::size(kExpected));
+    TempDir folder;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ASSERT_EQ(files[i].Name, kExpected[i].first);
+        std::vector<std::string> expected;
+        for (const TDecodeWarning kind : kExpected[i].second)
+            expected.push_back(DecodeWarningText(kind));
+        EXPECT_EQ(ExpectSameOnBothRoads(folder.Write(files[i].Name, files[i].Bytes), files[i].Name), expected)
+            << files[i].Name;
+    }
+}
 
 TEST(RoadIdentityBenchmarkImages, SameCountsOnTheBenchmarksPicturesMadeSmall) {
     TempDir folder;

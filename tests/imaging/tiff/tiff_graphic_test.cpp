@@ -484,6 +484,7 @@ void CheckLoad(const LoadCase& c) {
     EXPECT_EQ(DisplayName(graphic.PixelFormat()), DisplayName(c.Format));
     EXPECT_EQ(DisplayName(graphic.Compression()), DisplayName(c.Kind));
     EXPECT_TRUE(SamePicture(Picture(graphic), Expected(c.Width, c.Height, c.Pixel), c.Width, c.Tolerance));
+    EXPECT_TRUE(graphic.DecodeWarnings().Empty()) << "every pixel was read: no warning";
 }
 
 TEST_P(TiffStrips, ReadEveryPixel) { CheckLoad(GetParam()); }
@@ -811,7 +812,7 @@ TEST_P(TiffRowsPerStrip, EveryRowArrives) {
 INSTANTIATE_TEST_SUITE_P(, TiffRowsPerStrip, ::testing::ValuesIn(kRowsPerStripCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
-// ---- Damaged strips: skipped, never reported, the same picture on every run.
+// ---- Damaged strips: skipped, the same picture on every run, and reported as a warning.
 
 struct DamageCase {
     const char* Name;
@@ -864,6 +865,7 @@ TEST_P(TiffDamagedStrip, LeavesItsRowsBlack) {
     TTiffGraphic second = Load(file);
     const std::vector<Rgb> picture = Picture(first);
     EXPECT_EQ(picture, Picture(second));
+    EXPECT_EQ(first.DecodeWarnings().Kinds(), std::vector<TDecodeWarning>{TDecodeWarning::TiffUnreadable});
     EXPECT_TRUE(SamePicture(
         picture,
         Expected(c.Width, height, [](int x, int y) { return y == 2 || y == 3 ? kBlack : ChannelRgb(x, y); }),
