@@ -179,6 +179,8 @@ public:
 
     // A modal box with caption, the error icon, text and an OK button.
     virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
+    // The same with the warning icon: something worked, with a reservation the user should know.
+    virtual void ShowWarningBox(const std::string& caption, const std::string& text) = 0;
     // Hands a link target to the desktop's "open"; false when nothing took it.
     virtual bool ShellOpen(const std::string& target) = 0;
 

@@ -288,10 +288,22 @@ void TQtPlatformServices::SetClipboardText(const std::string& text) {
         clipboard->setText(QString::fromStdString(text));
 }
 
-void TQtPlatformServices::ShowErrorBox(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+namespace {
+
+void ShowMessageBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
+}
+
+} // namespace
+
+void TQtPlatformServices::ShowErrorBox(const std::string& caption, const std::string& text) {
+    ShowMessageBox(QMessageBox::Critical, caption, text);
+}
+
+void TQtPlatformServices::ShowWarningBox(const std::string& caption, const std::string& text) {
+    ShowMessageBox(QMessageBox::Warning, caption, text);
 }
 
 bool TQtPlatformServices::ShellOpen(const std::string& target) {

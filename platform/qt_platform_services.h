@@ -43,6 +43,7 @@ public:
     const QMimeData* ClipboardData() const override;
     void SetClipboardText(const std::string& text) override;
     void ShowErrorBox(const std::string& caption, const std::string& text) override;
+    void ShowWarningBox(const std::string& caption, const std::string& text) override;
     bool ShellOpen(const std::string& target) override;
     std::unique_ptr<TRegistryKey> OpenRegistryKey(std::string_view path, TRegistryAccess access) override;
     std::optional<std::string> OpenPictureDialog(QWidget* parent, const std::vector<TFileFilterRow>& filter,

@@ -58,7 +58,8 @@ public:
 
     // ---- what tests read
     int Beeps = 0;
-    std::vector<std::pair<std::string, std::string>> ErrorBoxes; // caption, text
+    std::vector<std::pair<std::string, std::string>> ErrorBoxes;   // caption, text
+    std::vector<std::pair<std::string, std::string>> WarningBoxes; // caption, text
     std::vector<std::string> ShellOpens;
     std::vector<TFileFilterRow> LastFilter;
     TFilePreviewProvider LastPreview;
@@ -89,6 +90,7 @@ public:
 
     // ---- hooks that run inside a call, as a modal loop or a repaint would run other events
     std::function<void()> DuringErrorBox;
+    std::function<void()> DuringWarningBox;
     std::function<void()> DuringRepaint;
     // Runs after each pointer read has taken its answer, so the next read can find it elsewhere.
     std::function<void()> AfterCursorRead;
@@ -209,6 +211,11 @@ public:
         ErrorBoxes.emplace_back(caption, text);
         if (DuringErrorBox)
             DuringErrorBox();
+    }
+    void ShowWarningBox(const std::string& caption, const std::string& text) override {
+        WarningBoxes.emplace_back(caption, text);
+        if (DuringWarningBox)
+            DuringWarningBox();
     }
     bool ShellOpen(const std::string& target) override {
         ShellOpens.push_back(target);

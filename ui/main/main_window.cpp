@@ -17,6 +17,7 @@
 #include <cmath>
 #include <utility>
 
+#include "codec/decode_warnings.h"
 #include "colour/colour.h"
 #include "colour/contrast.h"
 #include "colour/palette_export.h"
@@ -154,6 +155,18 @@ public:
 private:
     TPlatformServices& FPlatform;
 };
+
+// All of a picture's warnings in one box, a sentence a line, each closed as the error box closes
+// its message.
+std::string WarningBoxText(const TDecodeWarnings& warnings) {
+    std::string text;
+    for (const std::string& sentence : DecodeWarningTexts(warnings)) {
+        if (!text.empty())
+            text.append("\n");
+        text.append(ErrorBoxText(sentence));
+    }
+    return text;
+}
 
 } // namespace
 
@@ -659,11 +672,19 @@ void TfrmTintwell::OpenImage(const std::string& fileName) {
 
 void TfrmTintwell::LoadImage(const std::string& fileName) {
     FPlatform.RepaintNow(*this);
-    TPicture picture;
-    TBusyCursor busy(FPlatform);
-    picture.LoadFromFile(fileName);
-    Image1->SetGraphic(picture.Graphic()->Clone());
-    MakeColorCurrent(PictureAverageColor(*picture.Graphic()));
+    TDecodeWarnings warnings;
+    {
+        TPicture picture;
+        TBusyCursor busy(FPlatform);
+        picture.LoadFromFile(fileName);
+        Image1->SetGraphic(picture.Graphic()->Clone());
+        MakeColorCurrent(PictureAverageColor(*picture.Graphic()));
+        warnings = picture.Graphic()->DecodeWarnings();
+    }
+    // The picture and its colour stand as decoded; the box only says what they hold. It comes
+    // once they show and the hourglass is gone, as the error box does.
+    if (!warnings.Empty())
+        FPlatform.ShowWarningBox(std::string(kApplicationTitle), WarningBoxText(warnings));
 }
 
 void TfrmTintwell::dfRExit() {

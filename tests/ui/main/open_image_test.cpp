@@ -13,6 +13,7 @@
 
 #include "colour/colour.h"
 #include "core/geometry.h"
+#include "imaging/analysis.h"
 #include "imaging/bitmap.h"
 #include "imaging/graphic.h"
 #include "imaging/picture.h"
@@ -186,6 +187,121 @@ TEST_P(OpenImageFormat, ShowsThePictureAndItsAverage) {
 }
 INSTANTIATE_TEST_SUITE_P(, OpenImageFormat, ::testing::ValuesIn(kFormats),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// ---- Damaged pictures: shown and analysed as decoded, then one box says what the decoder made up.
+
+struct DamagedCase {
+    const char* name;
+    const char* file; // a damaged fixture
+    const char* box;  // the box's text; empty: no box
+};
+void PrintTo(const DamagedCase& row, std::ostream* os) { *os << row.name; }
+const DamagedCase kDamaged[] = {
+    {"cut_jpeg", "cut.jpg", "The JPEG data ends early; the missing part counts in the colour."},
+    {"corrupt_jpeg", "corrupt.jpg",
+     "The JPEG data is corrupt and could not all be decoded; the missing part counts in the colour."},
+    {"progressive_cut_between_scans", "cut_progressive.jpg",
+     "The JPEG data ends early; the missing part counts in the colour."},
+    {"tiff_bad_strip", "bad_strip.tif",
+     "Strips or tiles of the TIFF image could not be read; the missing part counts in the colour."},
+    {"whole_jpeg", "whole.jpg", ""},
+    {"whole_tiff", "whole.tif", ""},
+};
+
+// The colour the picture's own decode gives, made apart from the window.
+TColor DecodedColour(const std::string& path) {
+    TPicture picture;
+    picture.LoadFromFile(path);
+    return PictureAverageColor(*picture.Graphic());
+}
+
+class DamagedPictureWindow : public OpenImage {
+protected:
+    std::string WriteDamaged(const std::string& name) {
+        for (const TFixtureFile& fixture : DamagedFixtures())
+            if (fixture.Name == name) {
+                WriteFile(FFiles.Path(name), fixture.Bytes);
+                return FFiles.Path(name);
+            }
+        throw std::runtime_error("no damaged fixture " + name);
+    }
+};
+class OpenDamaged : public DamagedPictureWindow, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(OpenDamaged, ShowsThePictureAndItsColourThenOneBox) {
+    const DamagedCase& row = GetParam();
+    const std::string path = WriteDamaged(row.file);
+    const TColor expected = DecodedColour(path);
+    Open("teal.bmp");
+    ASSERT_NE(FForm->CurrentColor(), expected);
+    // What the window shows while the box is up.
+    std::string htmlUnderTheBox;
+    std::string_view previewUnderTheBox;
+    int busyUnderTheBox = -1;
+    FPlatform.DuringWarningBox = [&] {
+        htmlUnderTheBox = FForm->dfHTML->text().toStdString();
+        previewUnderTheBox = PreviewClass();
+        busyUnderTheBox = FPlatform.BusyDepth;
+    };
+    Open(row.file);
+    EXPECT_TRUE(FPlatform.ErrorBoxes.empty());
+    EXPECT_EQ(ColorToHTML(FForm->CurrentColor()), ColorToHTML(expected))
+        << "the colour counts the made-up part";
+    EXPECT_EQ(PreviewClass(), std::string(row.file).ends_with(".jpg") ? "TJPEGImage" : "TTiffGraphic");
+    if (*row.box == '\0') {
+        EXPECT_TRUE(FPlatform.WarningBoxes.empty());
+        return;
+    }
+    ASSERT_EQ(FPlatform.WarningBoxes.size(), 1U);
+    EXPECT_EQ(FPlatform.WarningBoxes[0], (TErrorBox{"Tintwell", row.box}));
+    EXPECT_EQ(htmlUnderTheBox, ColorToHTML(expected)) << "the colour shows before the box";
+    EXPECT_EQ(previewUnderTheBox, PreviewClass()) << "and so does the picture";
+    EXPECT_EQ(busyUnderTheBox, 0) << "the hourglass is gone before the box shows";
+    // Once per picture: painting, showing again and other colours do not bring it back.
+    FForm->repaint();
+    FForm->Image1->repaint();
+    QApplication::processEvents();
+    QTest::mouseClick(FForm->shpAvgInv, Qt::LeftButton);
+    EXPECT_EQ(FPlatform.WarningBoxes.size(), 1U);
+}
+INSTANTIATE_TEST_SUITE_P(, OpenDamaged, ::testing::ValuesIn(kDamaged),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DamagedPictureWindow, EveryWayInToOpenImageWarnsAndThePaneDoesNot) {
+    const std::string path = WriteDamaged("cut.jpg");
+    // The dialog's picture pane decodes the file too, and stays silent.
+    FPlatform.ChosenFile.reset();
+    QTest::mouseClick(FForm->Button1, Qt::LeftButton);
+    ASSERT_TRUE(FPlatform.LastPreview);
+    EXPECT_TRUE(FPlatform.LastPreview(path).has_value());
+    EXPECT_TRUE(FPlatform.WarningBoxes.empty());
+    // A file from the command line, a drop or a paste.
+    FForm->OpenImage(path);
+    ASSERT_EQ(FPlatform.WarningBoxes.size(), 1U);
+    EXPECT_EQ(FPlatform.WarningBoxes[0].second,
+              "The JPEG data ends early; the missing part counts in the colour.");
+    // Opening the same file again is another picture, with its own box.
+    FForm->OpenImage(path);
+    EXPECT_EQ(FPlatform.WarningBoxes.size(), 2U);
+    // A picture from the clipboard has no decoder to warn.
+    FForm->ShowImage(QImage(4, 4, QImage::Format_RGB32));
+    EXPECT_EQ(FPlatform.WarningBoxes.size(), 2U);
+}
+
+TEST_F(DamagedPictureWindow, TwoKindsOfDamageShareOneBox) {
+    std::vector<std::uint8_t> bytes;
+    for (const TFixtureFile& fixture : DamagedFixtures())
+        if (fixture.Name == "corrupt.jpg")
+            bytes = fixture.Bytes;
+    bytes.resize(bytes.size() * 3 / 4);
+    WriteFile(FFiles.Path("corrupt_and_cut.jpg"), bytes);
+    Open("corrupt_and_cut.jpg");
+    ASSERT_EQ(FPlatform.WarningBoxes.size(), 1U);
+    EXPECT_EQ(
+        FPlatform.WarningBoxes[0].second,
+        "The JPEG data ends early; the missing part counts in the colour.\n"
+        "The JPEG data is corrupt and could not all be decoded; the missing part counts in the colour.");
+}
 
 // ---- the preview
 
