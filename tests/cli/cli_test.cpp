@@ -435,7 +435,8 @@ TEST(HelpAndVersion, HelpAndManPageTellOfStrictAndTheWarning) {
     }
     EXPECT_NE(help.find("tintwell-cli: warning: FILE: WHAT HAPPENED; the missing part counts in the colour"),
               std::string::npos);
-    EXPECT_NE(man.find(".B ; the missing part counts in the colour"), std::string::npos);
+    EXPECT_NE(man.find(".IB \"WHAT HAPPENED\" \"; the missing part counts in the colour\""),
+              std::string::npos);
     EXPECT_NE(man.find(".B --strict\n"), std::string::npos) << "the option has its entry";
 }
 
