@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Builds the loaders', the catalogue reader's and the settings file reader's libFuzzer targets with clang (address and undefined sanitizers) and runs each
-# for the given number of seconds (default 10), starting from seeds made by the fixture builders.
-# Inputs that crash are left in build-fuzz/findings/<loader>/; the corpus grows in build-fuzz/corpus.
+# for the given number of seconds (default 10), starting from the committed corpus (fuzz/corpus/<target>: what earlier
+# runs found, minimised) and seeds made by the fixture builders.
+# Inputs that crash are left in build-fuzz/findings/<loader>/; what a run finds grows build-fuzz/corpus.
+# With --merge, no run: build-fuzz/corpus, the committed corpus and the seeds are merged into a minimal fuzz/corpus
+# (libFuzzer's -merge=1 keeps an input only for the coverage it adds), to be committed.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: bmp ico metafile jpeg tiff mo user_store
+#   scripts/fuzz.sh --merge [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-seconds=${1:-10}
-shift || true
+merge=false
+if [[ ${1:-} == --merge ]]; then
+  merge=true
+  shift
+  seconds=0
+else
+  seconds=${1:-10}
+  shift || true
+fi
 loaders=("$@")
 ((${#loaders[@]})) || loaders=(bmp ico metafile jpeg tiff mo user_store)
 build=$root/build-fuzz
@@ -35,11 +46,31 @@ printf '%s\r\n' '# mine' '  [software\ZORVIK\quelm]  ' '"OrvDateSeparator" = "-\
 status=0
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0
 for loader in "${loaders[@]}"; do
-  mkdir -p "$build/corpus/$loader" "$build/findings/$loader"
+  committed=$root/fuzz/corpus/$loader
+  mkdir -p "$build/corpus/$loader" "$build/findings/$loader" "$committed"
+  if $merge; then
+    merged=$build/merged/$loader
+    rm -rf "$merged"
+    mkdir -p "$merged"
+    echo "== fuzz_$loader: merging into fuzz/corpus/$loader"
+    (cd "$build/findings/$loader" &&
+      "$build/bin/fuzz_$loader" -merge=1 -timeout=10 -rss_limit_mb=2048 "$merged" "$committed" \
+        "$build/corpus/$loader" "$build/seeds/$loader" 2>"$build/merge_$loader.log") || {
+      status=1
+      echo "merging fuzz_$loader's corpus failed:" >&2
+      tail -n 20 "$build/merge_$loader.log" >&2
+      continue
+    }
+    rm -rf "$committed"
+    mv "$merged" "$committed"
+    echo "   $(find "$committed" -type f | wc -l) inputs, $(du -sk "$committed" | cut -f1) KiB"
+    continue
+  fi
   echo "== fuzz_$loader for ${seconds}s"
+  # New inputs go to the first folder, the build's own: the committed corpus changes only by a merge.
   if ! (cd "$build/findings/$loader" &&
         "$build/bin/fuzz_$loader" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-          -print_final_stats=1 "$build/corpus/$loader" "$build/seeds/$loader" 2>"$build/fuzz_$loader.log"); then
+          -print_final_stats=1 "$build/corpus/$loader" "$committed" "$build/seeds/$loader" 2>"$build/fuzz_$loader.log"); then
     status=1
     echo "fuzz_$loader found a problem:" >&2
     tail -n 40 "$build/fuzz_$loader.log" >&2
