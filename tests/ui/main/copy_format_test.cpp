@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "core/resource_text.h"
-#include "platform/qt_platform_services.h"
 #include "settings/settings_store.h"
 #include "support/fake_platform_services.h"
+#include "support/recording_qt_platform.h"
 #include "support/temp_dir.h"
 #include "ui/main/main_window.h"
 
@@ -307,19 +307,6 @@ TEST_F(CopyFormats, MenusAndTipsAreTranslated) {
 }
 
 // ---- The default in the settings store.
-
-// The platform over the real settings file, but with the error box recorded instead of shown.
-class TRecordingQtPlatform : public TQtPlatformServices {
-public:
-    using TQtPlatformServices::TQtPlatformServices;
-    void ShowErrorBox(const std::string& caption, const std::string& text) override {
-        ErrorBoxes.emplace_back(caption, text);
-    }
-    std::vector<std::pair<std::string, std::string>> ErrorBoxes;
-};
-
-constexpr const char* kStoreFile = "tintwell/settings.conf";
-constexpr const char* kOwnKey = "[Software\\zorVIK\\Quelm\\Tintwell]\n";
 
 // A choice made in one run is the default of the next, read from the file by a new store.
 TEST(CopyFormatOnTheRealStore, IsKeptAcrossARestart) {

@@ -19,12 +19,12 @@
 #include "colour/colour.h"
 #include "colour/palette_export.h"
 #include "core/resource_text.h"
-#include "platform/qt_platform_services.h"
 #include "settings/settings_store.h"
 #include "support/bmp_builder.h"
 #include "support/fake_platform_services.h"
 #include "support/fixtures.h"
 #include "support/recording_picker.h"
+#include "support/recording_qt_platform.h"
 #include "support/temp_dir.h"
 #include "ui/main/main_window.h"
 
@@ -673,19 +673,6 @@ TEST_F(ExportColours, AWriteCutShortLeavesTheOldFileByteForByte) {
 }
 
 // ---- The real settings store in a temporary folder
-
-// The platform over the real settings file, but with the error box recorded instead of shown.
-class TRecordingQtPlatform : public TQtPlatformServices {
-public:
-    using TQtPlatformServices::TQtPlatformServices;
-    void ShowErrorBox(const std::string& caption, const std::string& text) override {
-        ErrorBoxes.emplace_back(caption, text);
-    }
-    std::vector<std::pair<std::string, std::string>> ErrorBoxes;
-};
-
-constexpr const char* kStoreFile = "tintwell/settings.conf";
-constexpr const char* kOwnKey = "[Software\\zorVIK\\Quelm\\Tintwell]\n";
 
 TEST(RecentColoursOnTheRealStore, AreKeptAcrossARestart) {
     const TempDir dir;
