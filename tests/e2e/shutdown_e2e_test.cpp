@@ -232,10 +232,13 @@ protected:
     void Signal(int signal) { ASSERT_EQ(::kill(static_cast<pid_t>(FProgram.processId()), signal), 0); }
 
     // Waits for the program to end: its exit code, or nothing when it crashed or is still running.
+    // The exit code of a program that ended of itself; nothing when it crashed or is still running
+    // (what it wrote on standard error is in FErrors either way).
     std::optional<int> Finished() {
-        if (!FProgram.waitForFinished(30000) || FProgram.exitStatus() != QProcess::NormalExit)
-            return std::nullopt;
+        const bool ended = FProgram.waitForFinished(30000);
         FErrors = FProgram.readAllStandardError().toStdString();
+        if (!ended || FProgram.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
         return FProgram.exitCode();
     }
 
@@ -326,12 +329,13 @@ TEST_F(ShutdownOnX, ALostDisplayEndsItAndTheSettingsFileIsWhole) {
         doneBeforeTheEnd = doneBeforeTheEnd || IsReplacementDone(event);
 
     const std::optional<int> exitCode = Finished();
-    ASSERT_TRUE(exitCode.has_value()) << "crashed or still running";
+    ASSERT_TRUE(exitCode.has_value()) << "crashed or still running: " << FErrors;
     EXPECT_EQ(*exitCode, 1);
     EXPECT_NE(FErrors.find("The X11 connection broke"), std::string::npos) << FErrors;
     const std::string after = ReadAll(StoreFile());
     EXPECT_TRUE(after == before || IsWholeRewriteOf(before, after)) << "the settings file is not whole";
-    const TStoredValue* recent = TUserStoreText(after).Find(kOwnKey, "RecentColors");
+    const TUserStoreText afterText(after);
+    const TStoredValue* recent = afterText.Find(kOwnKey, "RecentColors");
     ASSERT_NE(recent, nullptr);
     const std::string recentText = std::get<std::string>(*recent);
     EXPECT_TRUE(recentText.rfind("#A1B2C3", 0) == 0 || recentText.rfind("#3C9F4E", 0) == 0) << recentText;
