@@ -23,8 +23,9 @@ loaders=("$@")
 build=$root/build-fuzz
 "$root/scripts/deps.sh"
 
+# Line tables are all a finding's stack needs; full debug information would double the compile time.
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTINTWELL_FUZZ=ON -DBUILD_TESTING=OFF -DTINTWELL_BENCHMARKS=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" -DTINTWELL_FUZZ=ON -DBUILD_TESTING=OFF -DTINTWELL_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target write_seeds $(printf 'fuzz_%s ' "${loaders[@]}")
 rm -rf "$build/seeds"
 QT_QPA_PLATFORM=offscreen "$build/bin/write_seeds" "$build/seeds"

@@ -19,8 +19,10 @@ echo "== fuzzing smoke (each loader, a few seconds)"
 "$root/scripts/fuzz.sh" 10
 
 echo "== sanitizer build (address, undefined)"
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTWELL_SANITIZE=ON \
-  -DTINTWELL_WERROR=ON >/dev/null
+# -O1 with line tables only: a third of the compile time of -O2 with full debug information, and
+# every report still names the function, the file and the line.
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DTINTWELL_SANITIZE=ON -DTINTWELL_WERROR=ON >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
