@@ -1,20 +1,89 @@
 // The main window's preview on a large photo: what one Open Image costs beyond decoding, and what
-// a repaint costs once the scaled copy exists. Run by bench/run_preview.sh on the 24 MP benchmark
-// JPEG; the decode alone is the baseline the other figures are divided by.
+// a repaint costs once the scaled copy exists. Run by bench/run_preview.sh on the benchmark's JPEG
+// and TIFF files; the bare decode (the decoder into a sink that keeps nothing, as djpeg and
+// tiffinfo -D decode) is the baseline the other figures are divided by.
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "codec/bmp_decode.h"
+#include "codec/file_formats.h"
+#include "codec/jpeg_decode.h"
+#include "codec/tiff_decode.h"
+#include "core/file_name.h"
 #include "imaging/analysis.h"
 #include "imaging/picture.h"
+#include "stats/average_colour.h"
+#include "stream/stream_analysis.h"
 #include "ui/main/widgets.h"
 
 namespace {
 
 std::string gImage; // set by main from the command line
+
+// Takes the decoder's rows into one band's buffer and keeps nothing.
+class TNullSink final : public tintwell::TRasterSink {
+public:
+    std::uint32_t Begin(const tintwell::TRasterLayout& layout) noexcept override {
+        FRowBytes = layout.RowBytes();
+        FRows = static_cast<std::uint32_t>(std::max<std::size_t>((std::size_t{1} << 18) / FRowBytes, 1));
+        FBand.assign(FRowBytes * FRows, 0);
+        return FRows;
+    }
+    tintwell::TBandView Band(std::uint32_t first, std::uint32_t count) noexcept override {
+        return {FBand.data(), static_cast<std::ptrdiff_t>(FRowBytes), first, count};
+    }
+    void Commit(std::uint32_t) noexcept override {}
+    void Discard() noexcept override {}
+
+private:
+    std::size_t FRowBytes = 0;
+    std::uint32_t FRows = 0;
+    std::vector<std::uint8_t> FBand;
+};
+
+// The decoder alone, reading the file a block at a time as djpeg and tiffinfo -D do.
+void BM_BareDecode(benchmark::State& state) {
+    const auto decoder = tintwell::DecoderOfExtension(tintwell::ExtractFileExt(gImage));
+    for (auto _ : state) {
+        TNullSink sink;
+        if (decoder == tintwell::TDecoderKind::Jpeg) {
+            tintwell::DecodeJpegFile(gImage, tintwell::TJpegDecodeOptions{false, 1}, sink);
+        } else if (decoder == tintwell::TDecoderKind::Tiff) {
+            tintwell::TTiffReader reader(gImage, 96, 96);
+            reader.ReadPixels(sink);
+        } else {
+            tintwell::ReadPlain24BitBmp(gImage, sink);
+        }
+    }
+}
+
+// Open Image as the window now takes it: one decode counted and reduced for the 476 x 316
+// preview, the preview made, the average colour.
+void BM_StreamedRoad(benchmark::State& state) {
+    tintwell::TImage preview;
+    preview.resize(476, 316);
+    static constexpr tintwell::TPixelPlane kChannels[] = {tintwell::TPixelPlane::ppRed, tintwell::TPixelPlane::ppGreen,
+                                                          tintwell::TPixelPlane::ppBlue};
+    for (auto _ : state) {
+        tintwell::TStreamPreviewOptions options;
+        options.Fit = [&preview](tintwell::TSize picture) {
+            const QSize target = preview.TargetSize(QSize(picture.Width, picture.Height));
+            return tintwell::TSize{target.width(), target.height()};
+        };
+        options.Counting.Workers = std::max(std::thread::hardware_concurrency(), 2u) - 1;
+        auto streamed = tintwell::StreamPreview(gImage, kChannels, options);
+        preview.SetStreamedPicture(gImage, streamed->Preview, false);
+        const auto& counts = streamed->Counts.Histograms;
+        benchmark::DoNotOptimize(tintwell::HistogramAverageColor(counts[0], counts[1], counts[2]));
+    }
+}
 
 // The bare decode through the picture class: load the header, decode the pixels.
 void BM_Decode(benchmark::State& state) {
@@ -26,8 +95,8 @@ void BM_Decode(benchmark::State& state) {
     }
 }
 
-// Open Image without the dialog: load, the preview's copy with its scaled picture, the 24-bit
-// bitmap, the average colour.
+// Open Image as the window took it before, without the dialog: load, the preview's copy with its
+// scaled picture, the 24-bit bitmap, the average colour.
 void BM_OpenImageRoad(benchmark::State& state) {
     tintwell::TImage preview;
     preview.resize(476, 316);
@@ -64,6 +133,8 @@ void BM_PreviewPaint(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StreamedRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenImageRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PreviewScale)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,14 +1,24 @@
-// Writes the whole-command benchmark's images (bench_images.h).
+// Writes the whole-command benchmark's images (bench_images.h), or one LZW TIFF of any size.
 //   make_images FOLDER
+//   make_images --tiff WIDTH HEIGHT FILE
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench_images.h"
 
 int main(int argc, char** argv) {
     using namespace tintwell::bench;
+    if (argc == 5 && std::string(argv[1]) == "--tiff") {
+        const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+        if (width <= 0 || height <= 0 || !WriteTiff(argv[4], width, height)) {
+            std::fprintf(stderr, "make_images: cannot write a %s x %s TIFF to %s\n", argv[2], argv[3], argv[4]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_images FOLDER\n");
+        std::fprintf(stderr, "usage: make_images FOLDER | make_images --tiff WIDTH HEIGHT FILE\n");
         return 2;
     }
     const std::string folder = argv[1];

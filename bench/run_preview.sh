@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The main window's preview on the 24 MP and 100 MP benchmark JPEGs: Open Image's whole road
-# (load, preview copy and its one scaled picture, 24-bit bitmap, average) over the bare decode in
-# the same run (medians of three repetitions), and one repaint against the scaling it no longer repeats.
-# Goals: road at most 1.5 x decode (the preview area-averages the whole picture once); a repaint
-# under 1 ms (the scaled copy is reused).
+# The main window's Open Image road on the 24 MP and 100 MP benchmark JPEGs and the 24 MP LZW TIFF,
+# against the bare decode of the same file in the same run (the decoder into a sink that keeps
+# nothing, as djpeg and tiffinfo -D decode; medians of three repetitions): the road the window
+# takes now (one decode counted and reduced for the preview), and, for comparison, the one it took
+# before (the whole picture decoded, a copy scaled for the preview, the colour counted from it).
+# Also one repaint against the scaling it no longer repeats.
+# Goals: the window's road at most 1.1 x the bare decode; a repaint under 1 ms.
 #   bench/run_preview.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,25 +14,27 @@ build=$root/build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_preview make_bench_images >/dev/null
 images=$build/bench-images
-if [[ ! -f $images/photo100.jpg ]]; then
+if [[ ! -f $images/photo24.bmp ]]; then
   mkdir -p "$images"
   "$build/bin/make_bench_images" "$images"
 fi
 status=0
-for image in photo24.jpg photo100.jpg; do
+for image in photo24.jpg photo100.jpg photo24.tif; do
+  json=$build/bench_preview_${image%.*}_${image##*.}.json
   QT_QPA_PLATFORM=offscreen "$build/bin/bench_preview" "$images/$image" --benchmark_format=json \
-    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-    >"$build/bench_preview_${image%.jpg}.json" 2>/dev/null
-  /usr/bin/python3 - "$build/bench_preview_${image%.jpg}.json" "$image" <<'PY' || status=1
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true >"$json" 2>/dev/null
+  /usr/bin/python3 - "$json" "$image" <<'PY' || status=1
 import json, sys
 runs = {b["run_name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]
         if b.get("aggregate_name") == "median"}
 ms = lambda name: runs[name]["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[runs[name]["time_unit"]]
-road = ms("BM_OpenImageRoad") / ms("BM_Decode")
-print(f"{sys.argv[2]}: decode {ms('BM_Decode'):.1f} ms, Open Image road {ms('BM_OpenImageRoad'):.1f} ms "
-      f"= {road:.2f} x decode (goal 1.5); scaling once {ms('BM_PreviewScale'):.2f} ms, "
+bare = ms("BM_BareDecode")
+road = ms("BM_StreamedRoad") / bare
+before = ms("BM_OpenImageRoad") / bare
+print(f"{sys.argv[2]}: bare decode {bare:.1f} ms; Open Image road {ms('BM_StreamedRoad'):.1f} ms = {road:.2f} x "
+      f"(goal 1.1); before: {ms('BM_OpenImageRoad'):.1f} ms = {before:.2f} x; "
       f"repaint {ms('BM_PreviewPaint') * 1000:.1f} us (goal < 1000)")
-sys.exit(0 if road <= 1.5 and ms("BM_PreviewPaint") < 1 else 1)
+sys.exit(0 if road <= 1.1 and ms("BM_PreviewPaint") < 1 else 1)
 PY
 done
 exit $status

@@ -22,4 +22,13 @@ TSize FitPictureSize(TSize picture, TSize area) noexcept {
     return fitted;
 }
 
+TSize PreviewBlocks(TSize picture, TSize target) noexcept {
+    if (picture.IsEmpty() || target.IsEmpty())
+        return {1, 1};
+    const int fx = picture.Width / target.Width, fy = picture.Height / target.Height;
+    if (fx < 4 || fy < 4)
+        return {1, 1};
+    return {fx / 2, fy / 2};
+}
+
 } // namespace tintwell

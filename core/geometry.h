@@ -17,4 +17,11 @@ struct TSize {
 // pictures by it.
 TSize FitPictureSize(TSize picture, TSize area) noexcept;
 
+// The blocks a picture is averaged in before the smooth scaler brings it to a smaller target: each
+// Width x Height block of pixels becomes one (the pixels past the last whole block are left out).
+// Half the whole factor on each side, so the scaler still has pixels to blend; 1 x 1 (no blocks)
+// unless the picture is at least four times the target both ways. Every preview of a raster, whole
+// or streamed, reduces by it.
+TSize PreviewBlocks(TSize picture, TSize target) noexcept;
+
 } // namespace tintwell

@@ -3,10 +3,22 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <utility>
 
 #include "core/geometry.h"
 
 namespace tintwell {
+namespace {
+
+qreal WidgetRatio(const QWidget& widget) { return widget.devicePixelRatioF(); }
+
+TDeviceRatioSource gRatioSource = &WidgetRatio;
+
+} // namespace
+
+TDeviceRatioSource SetDeviceRatioSource(TDeviceRatioSource source) noexcept {
+    return std::exchange(gRatioSource, source != nullptr ? source : &WidgetRatio);
+}
 
 TPictureView::TPictureView(QWidget* parent) : QFrame(parent) {}
 
@@ -44,9 +56,20 @@ void TPictureView::Clear() {
 
 QRect TPictureView::PictureRect() const {
     const QRect area = contentsRect();
-    const QSize size = FScaled.size();
+    const QSize size = FScaled.deviceIndependentSize().toSize();
     return {area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
             size.width(), size.height()};
+}
+
+qreal TPictureView::DeviceRatio() const { return gRatioSource(*this); }
+
+QSize TPictureView::TargetSize(QSize picture) const {
+    const qreal ratio = DeviceRatio();
+    const QSize area = contentsRect().size();
+    const TSize fitted =
+        FitPictureSize({picture.width(), picture.height()},
+                       {static_cast<int>(area.width() * ratio), static_cast<int>(area.height() * ratio)});
+    return {fitted.Width, fitted.Height};
 }
 
 void TPictureView::Rescale() noexcept {
@@ -54,17 +77,29 @@ void TPictureView::Rescale() noexcept {
     update();
     if (!FScaler)
         return;
-    const QSize area = contentsRect().size();
-    const TSize fitted =
-        FitPictureSize({FPictureSize.width(), FPictureSize.height()}, {area.width(), area.height()});
-    if (fitted.IsEmpty())
+    FRatio = DeviceRatio();
+    const QSize target = TargetSize(FPictureSize);
+    if (target.isEmpty())
         return;
     try {
-        FScaled = FScaler(QSize(fitted.Width, fitted.Height));
+        FScaled = FScaler(target);
+        FScaled.setDevicePixelRatio(FRatio);
     } catch (...) {
         // No memory for a copy of the view's size: the view stays empty.
         FScaled = QImage();
     }
+}
+
+bool TPictureView::event(QEvent* event) {
+    const bool handled = QFrame::event(event);
+    // Moved to a screen of another density: the copy is remade for it (a resize would not come).
+    bool screenChange = event->type() == QEvent::ScreenChangeInternal;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    screenChange = screenChange || event->type() == QEvent::DevicePixelRatioChange;
+#endif
+    if (screenChange && FScaler && DeviceRatio() != FRatio)
+        Rescale();
+    return handled;
 }
 
 void TPictureView::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 #include "codec/decode_warnings.h"
 #include "stats/histogram.h"
 #include "stream/plane_counter.h"
+#include "stream/preview_reducer.h"
 
 namespace tintwell {
 
@@ -28,5 +29,26 @@ struct TStreamedPicture {
 std::optional<TStreamedPicture> StreamHistograms(const std::string& fileName,
                                                  std::span<const TPixelPlane> planes,
                                                  const TCountingOptions& options = {});
+
+// What the window's road asks of one decode: the size its preview is drawn at, how to count, and
+// whether JPEG files are quantized as for a display of 8 bits or fewer.
+struct TStreamPreviewOptions {
+    TPreviewFit Fit;
+    TCountingOptions Counting;
+    bool Quantize = false;
+};
+
+// The counts and the preview of one decode.
+struct TStreamedPreview {
+    TStreamedPicture Counts;
+    TReducedPicture Preview;
+};
+
+// StreamHistograms and the picture reduced for a preview of options.Fit's size, from one decode
+// of the file, for the same kinds of file; with no planes, the preview alone (nothing counted).
+// The file's errors as StreamHistograms raises them.
+std::optional<TStreamedPreview> StreamPreview(const std::string& fileName,
+                                              std::span<const TPixelPlane> planes,
+                                              const TStreamPreviewOptions& options);
 
 } // namespace tintwell

@@ -46,5 +46,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TFitCase{"NoPictureHeight", {16, 0}, {200, 200}, {0, 0}}),
     [](const ::testing::TestParamInfo<TFitCase>& row) { return std::string(row.param.Name); });
 
+// Blocks of half the whole factor, and none until the picture is four times the target both ways.
+class PreviewBlocksTest : public ::testing::TestWithParam<TFitCase> {};
+
+TEST_P(PreviewBlocksTest, HalfTheWholeFactorFromFourTimesTheTarget) {
+    EXPECT_EQ(PreviewBlocks(GetParam().Picture, GetParam().Area), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PreviewBlocksTest,
+                         ::testing::Values(TFitCase{"SameSize", {476, 316}, {476, 316}, {1, 1}},
+                                           TFitCase{"JustUnderFourTimes", {1903, 1264}, {476, 316}, {1, 1}},
+                                           TFitCase{"FourTimes", {1904, 1264}, {476, 316}, {2, 2}},
+                                           TFitCase{"OnlyOneWayFourTimes", {4000, 600}, {476, 316}, {1, 1}},
+                                           TFitCase{"PhotoInThePreview", {6000, 4000}, {474, 316}, {6, 6}},
+                                           TFitCase{"OddFactorsRoundDown", {23, 45}, {4, 5}, {2, 4}},
+                                           TFitCase{"EmptyTarget", {100, 100}, {0, 0}, {1, 1}},
+                                           TFitCase{"EmptyPicture", {0, 10}, {1, 1}, {1, 1}}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
 } // namespace
 } // namespace tintwell

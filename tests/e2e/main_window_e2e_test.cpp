@@ -228,9 +228,9 @@ TEST_F(MainWindowOnX, AltOOpensTheDialogAndEscCancelsIt) {
 // The whole road through the real dialog: type a file name, press Enter, see the picture and its
 // average colour.
 // A plain picture of (50, 100, 150), as the file tests below use it.
-QString WritePlainPicture(const QString& name) {
+QString WritePlainPicture(const QString& name, QSize size = {200, 100}) {
     const QString file = QDir(gShotFolder).filePath(name);
-    QImage plain(200, 100, QImage::Format_RGB888);
+    QImage plain(size, QImage::Format_RGB888);
     plain.fill(QColor(50, 100, 150));
     return plain.save(file, "BMP") ? file : QString();
 }
@@ -259,6 +259,35 @@ TEST_F(MainWindowOnX, OpeningAnImageShowsItAndItsAverageColour) {
     ExpectSwatches(screen, kPlainImage);
     EXPECT_EQ(HexOf(screen.pixel(pictureCentre)), "#326496");
     screen.copy(FClient).save(gShotFolder + "/main_window_image.png");
+}
+
+// A 12-megapixel picture through the real dialog: read band by band into its colour and its
+// preview, which shows it fitted (421 x 316) in the preview's middle.
+TEST_F(MainWindowOnX, OpeningALargePictureShowsItFittedAndItsAverageColour) {
+    const QString file = WritePlainPicture("large.bmp", {4000, 3000});
+    ASSERT_FALSE(file.isEmpty());
+    const unsigned long dialog = OpenDialogWithAltO();
+    ASSERT_NE(dialog, 0UL);
+    XDoTool({"windowfocus", "--sync", QString::number(dialog)});
+    XDoTool({"type", "--window", QString::number(dialog), "--delay", "10", file});
+    XDoTool({"key", "Return"});
+
+    const auto expected = ExpectedSwatches(kPlainImage);
+    const QPoint preview = FClient.topLeft() + QPoint(16 + 2, 15 + 2);
+    const QPoint centre = preview + QPoint(238, 158);
+    // 421 x 316 centred in 476 x 316: columns 27 to 447.
+    const QPoint insideLeft = preview + QPoint(28, 10), outsideLeft = preview + QPoint(26, 10);
+    const QImage screen = WaitForScreen(
+        [&](const QImage& s) {
+            return SwatchesShow(s, FClient.topLeft(), expected) && s.pixel(centre) == qRgb(50, 100, 150);
+        },
+        30s);
+    ExpectSwatches(screen, kPlainImage);
+    EXPECT_EQ(HexOf(screen.pixel(centre)), "#326496");
+    EXPECT_EQ(HexOf(screen.pixel(insideLeft)), "#326496") << "the picture fills its fitted width";
+    EXPECT_NE(HexOf(screen.pixel(outsideLeft)), "#326496") << "and no more";
+    screen.copy(FClient).save(gShotFolder + "/main_window_large_image.png");
+    QFile::remove(file);
 }
 
 // Started with a file, as a file manager's "open with" starts it: the file is opened once the window

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "codec/decode_warnings.h"
@@ -29,10 +30,13 @@
 #include "core/version.h"
 #include "imaging/analysis.h"
 #include "imaging/bitmap.h"
+#include "imaging/display_info.h"
 #include "imaging/picture.h"
 #include "imaging/registry.h"
 #include "platform/save_file.h"
 #include "settings/settings_store.h"
+#include "stats/average_colour.h"
+#include "stream/stream_analysis.h"
 #include "ui/common/design_font.h"
 #include "ui/common/error_box.h"
 #include "ui/main/picture_preview.h"
@@ -674,12 +678,31 @@ void TfrmTintwell::LoadImage(const std::string& fileName) {
     FPlatform.RepaintNow(*this);
     TDecodeWarnings warnings;
     {
-        TPicture picture;
         TBusyCursor busy(FPlatform);
-        picture.LoadFromFile(fileName);
-        Image1->SetGraphic(picture.Graphic()->Clone());
-        MakeColorCurrent(PictureAverageColor(*picture.Graphic()));
-        warnings = picture.Graphic()->DecodeWarnings();
+        // JPEG, TIFF and plain BMP files are counted and reduced for the preview in one decode,
+        // so the picture never exists whole; the same counts as its bitmap's, the same preview as
+        // its raster scaled. Every other kind loads whole.
+        TStreamPreviewOptions options;
+        options.Fit = [this](TSize picture) {
+            const QSize target = Image1->TargetSize(QSize(picture.Width, picture.Height));
+            return TSize{target.width(), target.height()};
+        };
+        options.Counting.Workers = std::max(std::thread::hardware_concurrency(), 2u) - 1;
+        options.Quantize = DisplayInfo().BitsPerPixel <= 8;
+        static constexpr TPixelPlane kChannels[] = {TPixelPlane::ppRed, TPixelPlane::ppGreen,
+                                                    TPixelPlane::ppBlue};
+        if (std::optional<TStreamedPreview> streamed = StreamPreview(fileName, kChannels, options)) {
+            const std::vector<THistogram>& counts = streamed->Counts.Histograms;
+            Image1->SetStreamedPicture(fileName, streamed->Preview, options.Quantize);
+            MakeColorCurrent(HistogramAverageColor(counts[0], counts[1], counts[2]));
+            warnings = streamed->Counts.Warnings;
+        } else {
+            TPicture picture;
+            picture.LoadFromFile(fileName);
+            Image1->SetGraphic(picture.Graphic()->Clone());
+            MakeColorCurrent(PictureAverageColor(*picture.Graphic()));
+            warnings = picture.Graphic()->DecodeWarnings();
+        }
     }
     // The picture and its colour stand as decoded; the box only says what they hold. It comes
     // once they show and the hourglass is gone, as the error box does.

@@ -3,48 +3,72 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "codec/file_formats.h"
+#include "core/file_name.h"
 #include "core/geometry.h"
+#include "imaging/display_info.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/picture.h"
+#include "stream/stream_analysis.h"
 
 namespace tintwell {
 
 namespace {
 
-// Averages each fx x fy block of a 24- or 32-bit raster into one pixel: the rows of a block are
-// summed column by column (a plain loop over bytes, which the compiler vectorises), then the
-// sums are folded fx at a time. Qt's area-averaging scaler costs as much as decoding a large
-// photo; this brings the picture to a size where that scaler is cheap.
-QImage BoxReduce(const QImage& source, int fx, int fy) {
-    const int bytes = source.depth() / 8;
-    const int width = source.width() / fx, height = source.height() / fy;
-    QImage reduced(width, height, source.format());
+// Averages blocks of a raster, by the one rule of a streamed picture's blocks: 24- and 32-bit rows
+// as they are, palette rows through the colour table one row at a time, any other format
+// converted to 24 bits first. Qt's area-averaging scaler costs as much as decoding a large photo;
+// this brings the picture to a size where that scaler is cheap.
+QImage BoxReduce(QImage source, TSize blocks) {
+    const bool direct = source.format() == QImage::Format_BGR888 || source.format() == QImage::Format_RGB32 ||
+                        source.format() == QImage::Format_ARGB32 ||
+                        source.format() == QImage::Format_ARGB32_Premultiplied;
+    const bool indexed = source.format() == QImage::Format_Indexed8;
+    if (!direct && !indexed)
+        source = source.convertToFormat(QImage::Format_BGR888);
+    if (source.isNull())
+        return {};
+    const int bytes = indexed ? 3 : source.depth() / 8;
+    TBoxReducer reducer({source.width(), source.height()}, blocks, bytes);
+    const TSize size = reducer.Size();
+    QImage reduced(size.Width, size.Height, indexed ? QImage::Format_BGR888 : source.format());
     if (reduced.isNull())
         return {};
-    const std::size_t used = static_cast<std::size_t>(width) * static_cast<std::size_t>(fx * bytes);
-    std::vector<std::uint32_t> columns(used);
-    const std::uint32_t count = static_cast<std::uint32_t>(fx * fy);
-    for (int y = 0; y < height; ++y) {
-        std::fill(columns.begin(), columns.end(), 0U);
-        for (int row = 0; row < fy; ++row) {
-            const uchar* line = source.constScanLine(y * fy + row);
-            for (std::size_t i = 0; i < used; ++i)
-                columns[i] += line[i];
-        }
-        uchar* out = reduced.scanLine(y);
-        const std::uint32_t* column = columns.data();
-        for (int x = 0; x < width; ++x, out += bytes, column += fx * bytes) {
-            for (int c = 0; c < bytes; ++c) {
-                std::uint32_t sum = 0;
-                for (int k = 0; k < fx; ++k)
-                    sum += column[k * bytes + c];
-                out[c] = static_cast<uchar>((sum + count / 2) / count);
+    const QList<QRgb> table = source.colorTable();
+    std::vector<std::uint8_t> expanded(indexed ? static_cast<std::size_t>(source.width()) * 3 : 0);
+    for (int y = 0; y < size.Height * blocks.Height; ++y) {
+        const uchar* line = source.constScanLine(y);
+        if (indexed) {
+            // An index past a short table reads as black, as Qt draws it.
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb colour = line[x] < table.size() ? table[line[x]] : qRgb(0, 0, 0);
+                expanded[3 * static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(qBlue(colour));
+                expanded[3 * static_cast<std::size_t>(x) + 1] = static_cast<std::uint8_t>(qGreen(colour));
+                expanded[3 * static_cast<std::size_t>(x) + 2] = static_cast<std::uint8_t>(qRed(colour));
             }
+            line = expanded.data();
         }
+        reducer.AddRow(static_cast<std::uint32_t>(y), line);
     }
+    const std::vector<std::uint8_t> means = reducer.Finish();
+    const auto rowBytes = static_cast<std::size_t>(size.Width) * static_cast<std::size_t>(bytes);
+    for (int y = 0; y < size.Height; ++y)
+        std::memcpy(reduced.scanLine(y), means.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
     return reduced;
+}
+
+// The last step of every raster's preview: Qt's smooth scaler to the target, in the format
+// painting blends fastest, so a repaint copies rather than converts.
+QImage ScaleToTarget(const QImage& pixels, QSize target) {
+    if (pixels.isNull())
+        return {};
+    if (pixels.size() == target)
+        return pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return pixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -54,21 +78,11 @@ QImage ScaleGraphic(const TGraphic& graphic, QSize target) {
         return {};
     QImage pixels = graphic.Pixels();
     if (!pixels.isNull()) {
-        if (pixels.size() == target)
-            return pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const int fx = pixels.width() / target.width(), fy = pixels.height() / target.height();
-        const bool direct = pixels.format() == QImage::Format_BGR888 ||
-                            pixels.format() == QImage::Format_RGB32 ||
-                            pixels.format() == QImage::Format_ARGB32 ||
-                            pixels.format() == QImage::Format_ARGB32_Premultiplied;
-        // Leave the last factor of two to the smooth scaler, which then still has pixels to blend.
-        if (direct && fx >= 4 && fy >= 4)
-            pixels = BoxReduce(pixels, fx / 2, fy / 2);
-        if (pixels.isNull())
-            return {};
-        // In the format painting blends fastest, so a repaint copies rather than converts.
-        return pixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const TSize blocks =
+            PreviewBlocks({pixels.width(), pixels.height()}, {target.width(), target.height()});
+        if (blocks != TSize{1, 1})
+            pixels = BoxReduce(std::move(pixels), blocks);
+        return ScaleToTarget(pixels, target);
     }
     QImage drawn(target, QImage::Format_ARGB32_Premultiplied);
     if (drawn.isNull())
@@ -80,8 +94,32 @@ QImage ScaleGraphic(const TGraphic& graphic, QSize target) {
     return drawn;
 }
 
+QImage PreviewImage(const TReducedPicture& reduced) {
+    if (reduced.Size.IsEmpty() || reduced.Target.IsEmpty())
+        return {};
+    const QImage means(reduced.Bgr.data(), reduced.Size.Width, reduced.Size.Height,
+                       static_cast<qsizetype>(reduced.Size.Width) * 3, QImage::Format_BGR888);
+    return ScaleToTarget(means, {reduced.Target.Width, reduced.Target.Height});
+}
+
 std::optional<TFilePreview> LoadFilePreview(const std::string& fileName, QSize maxSize) noexcept {
     try {
+        // TIFF and plain BMP files are reduced as they decode, so a large one never exists whole;
+        // JPEG files take libjpeg's reduced-size decode below, which is quicker still.
+        if (DecoderOfExtension(ExtractFileExt(fileName)) != TDecoderKind::Jpeg) {
+            TStreamPreviewOptions options;
+            options.Fit = [maxSize](TSize picture) {
+                return FitPictureSize(picture, {maxSize.width(), maxSize.height()});
+            };
+            options.Quantize = DisplayInfo().BitsPerPixel <= 8;
+            if (const std::optional<TStreamedPreview> streamed = StreamPreview(fileName, {}, options)) {
+                QImage shown = PreviewImage(streamed->Preview);
+                if (shown.isNull())
+                    return std::nullopt;
+                const TSize original = streamed->Preview.Picture;
+                return TFilePreview{std::move(shown), QSize(original.Width, original.Height)};
+            }
+        }
         TPicture picture;
         picture.LoadFromFile(fileName);
         TGraphic* graphic = picture.Graphic();

@@ -5,10 +5,15 @@
 #include <string>
 
 #include "platform/platform_services.h"
+#include "stream/preview_reducer.h"
 
 namespace tintwell {
 
 class TGraphic;
+
+// A streamed picture's preview at its target size: the block means smoothly scaled, as
+// ScaleGraphic scales a whole raster. A null image for an empty picture or no memory.
+QImage PreviewImage(const TReducedPicture& reduced);
 
 // A prepared picture at target size. Rasters are reduced by area averaging, so every pixel of a
 // large photo counts where point sampling would show its grain; metafiles are drawn at that size.

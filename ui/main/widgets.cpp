@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "imaging/graphic.h"
+#include "stream/stream_analysis.h"
 #include "ui/main/picture_preview.h"
 
 namespace tintwell {
@@ -160,6 +161,37 @@ void TImage::SetGraphic(std::unique_ptr<TGraphic> graphic) {
     const TGraphic& shown = *FGraphic;
     SetPicture(QSize(shown.Width(), shown.Height()),
                [&shown](QSize target) { return ScaleGraphic(shown, target); });
+}
+
+void TImage::SetStreamedPicture(const std::string& fileName, const TReducedPicture& reduced, bool quantize) {
+    Clear();
+    FGraphic.reset();
+    // The preview last made, shared by the scaler's copies.
+    auto held = std::make_shared<QImage>(PreviewImage(reduced));
+    const TSize picture = reduced.Picture;
+    SetPicture(QSize(picture.Width, picture.Height), [fileName, picture, quantize, held](QSize target) {
+        if (held->size() == target)
+            return *held;
+        try {
+            TStreamPreviewOptions options;
+            options.Fit = [target](TSize) { return TSize{target.width(), target.height()}; };
+            options.Quantize = quantize;
+            const std::optional<TStreamedPreview> again = StreamPreview(fileName, {}, options);
+            if (again && again->Preview.Picture == picture) {
+                QImage remade = PreviewImage(again->Preview);
+                if (!remade.isNull()) {
+                    *held = remade;
+                    return remade;
+                }
+            }
+        } catch (...) {
+            // Gone or unreadable now: what was shown serves.
+        }
+        if (held->isNull())
+            return QImage();
+        return held->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    });
 }
 
 } // namespace tintwell

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/picture_view.h"
+#include "stream/preview_reducer.h"
 
 class QMenu;
 
@@ -73,9 +74,9 @@ private:
 // Whether a link target is handed to the desktop: it names a scheme ("://") or a mail address.
 bool IsOpenableLinkTarget(std::string_view target) noexcept;
 
-// The image preview: a picture view that keeps its own copy of a picture. A picture larger than
-// the view is reduced by area averaging (a metafile drawn at the shown size), a smaller one shown
-// at its own size.
+// The image preview: a picture view that keeps its own copy of a picture, or only the preview of
+// a streamed one. A picture larger than the view is reduced by area averaging (a metafile drawn at
+// the shown size), a smaller one shown at its own size.
 class TImage : public TPictureView {
 public:
     explicit TImage(QWidget* parent = nullptr);
@@ -85,6 +86,12 @@ public:
     // even when that raises; it then shows nothing until the next one.
     void SetGraphic(std::unique_ptr<TGraphic> graphic);
     const TGraphic* Graphic() const noexcept { return FGraphic.get(); }
+
+    // Shows a picture that was reduced while it decoded (its preview made at TargetSize), keeping
+    // no graphic. When the view needs another size (a screen of another density), the file is
+    // read again at that size, never kept whole; a file gone or changed by then gives the
+    // preview held, scaled. Quantize: JPEG files decode as for a display of 8 bits or fewer.
+    void SetStreamedPicture(const std::string& fileName, const TReducedPicture& reduced, bool quantize);
 
     // Called with the button when one is released over the preview.
     std::function<void(Qt::MouseButton)> OnMouseUp;

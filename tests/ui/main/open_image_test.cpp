@@ -61,8 +61,12 @@ protected:
         QTest::mouseClick(FForm->Button1, Qt::LeftButton);
     }
 
+    // The preview's graphic, "streamed" for a picture reduced while it decoded (nothing kept but
+    // its preview), "none" when it shows nothing.
     std::string_view PreviewClass() const {
-        return FForm->Image1->Graphic() ? FForm->Image1->Graphic()->ClassName() : "none";
+        if (FForm->Image1->Graphic())
+            return FForm->Image1->Graphic()->ClassName();
+        return FForm->Image1->HasPicture() ? "streamed" : "none";
     }
 
     TFakePlatformServices FPlatform;
@@ -87,7 +91,7 @@ TEST_F(OpenImage, CancelChangesNothing) {
     FPlatform.BusyHistory.clear();
     QTest::mouseClick(FForm->Button1, Qt::LeftButton);
     EXPECT_EQ(FForm->CurrentColor(), RGB(1, 129, 129));
-    EXPECT_EQ(FForm->Image1->Graphic()->Width(), 10);
+    EXPECT_EQ(FForm->Image1->PictureSize().width(), 10);
     EXPECT_EQ(FPlatform.Repaints, 0);
     EXPECT_TRUE(FPlatform.BusyHistory.empty());
     EXPECT_TRUE(FPlatform.ErrorBoxes.empty());
@@ -99,7 +103,7 @@ TEST_F(OpenImage, ShowsThePictureAndMakesItsAverageCurrent) {
     EXPECT_EQ(FForm->CurrentColor(), RGB(121, 131, 41));
     EXPECT_EQ(FForm->dfHTML->text(), "#798329");
     EXPECT_EQ(FForm->dfRi->text(), "134");
-    EXPECT_EQ(PreviewClass(), "TBitmap");
+    EXPECT_EQ(PreviewClass(), "streamed");
     EXPECT_EQ(FPlatform.Repaints, 1) << "the area under the dialog is redrawn before the work";
     EXPECT_EQ(FPlatform.BusyHistory, (std::vector<bool>{true, false}));
 }
@@ -108,15 +112,15 @@ struct FailureCase {
     const char* name;
     const char* file;
     const char* message;
-    const char* previewAfter; // the preview's class after the failure (it held a TBitmap before)
+    const char* previewAfter; // the preview's class after the failure (it held a streamed BMP before)
     int previewWidth;
 };
 void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
 
 const FailureCase kFailures[] = {
-    {"unknown_extension", "picture.gif", "Unknown picture file extension (.gif)", "TBitmap", 10},
-    {"damaged_bitmap", "damaged.bmp", "Bitmap image is not valid.", "TBitmap", 10},
-    {"missing_file", "absent.bmp", "", "TBitmap", 10},
+    {"unknown_extension", "picture.gif", "Unknown picture file extension (.gif)", "streamed", 10},
+    {"damaged_bitmap", "damaged.bmp", "Bitmap image is not valid.", "streamed", 10},
+    {"missing_file", "absent.bmp", "", "streamed", 10},
     {"icon_cannot_be_analysed", "blue16.ico", "Cannot assign a TIcon to a TBitmap.", "TIcon", 16},
 };
 
@@ -140,7 +144,7 @@ TEST_P(OpenImageFailure, ReportsAndKeepsTheColour) {
     EXPECT_EQ(FForm->CurrentColor(), RGB(1, 129, 129));
     EXPECT_EQ(FForm->dfHTML->text(), "#018181");
     EXPECT_EQ(PreviewClass(), row.previewAfter);
-    EXPECT_EQ(FForm->Image1->Graphic()->Width(), row.previewWidth);
+    EXPECT_EQ(FForm->Image1->PictureSize().width(), row.previewWidth);
     EXPECT_EQ(FPlatform.BusyDepth, 0) << "the hourglass is gone on every way out";
     EXPECT_EQ(FPlatform.BusyHistory.back(), false);
 }
@@ -158,8 +162,8 @@ TEST_F(OpenImage, ASecondClickWhileOpeningIsIgnored) {
     EXPECT_EQ(FPlatform.Dialogs, 2) << "the guard is released afterwards";
 }
 
-// JPEG and TIFF take the same road: the colour is the file's average, and the preview holds the
-// picture in its own format. The averages are those of the fixtures as libjpeg-turbo and libtiff
+// JPEG and TIFF take the same road: the colour is the file's average, and the preview holds only
+// the picture reduced while it decoded. The averages are those of the fixtures as libjpeg-turbo and libtiff
 // decode them, each channel different so that a swapped channel shows.
 struct FormatCase {
     const char* name;
@@ -170,8 +174,8 @@ struct FormatCase {
 };
 void PrintTo(const FormatCase& row, std::ostream* os) { *os << row.name; }
 const FormatCase kFormats[] = {
-    {"jpeg", JpegFixtures, "colour.jpg", "TJPEGImage", RGB(0x76, 0x6B, 0xB9)},
-    {"tiff", TiffFixtures, "rgb24_lzw_predictor2.tif", "TTiffGraphic", RGB(0x7E, 0x82, 0x7D)},
+    {"jpeg", JpegFixtures, "colour.jpg", "streamed", RGB(0x76, 0x6B, 0xB9)},
+    {"tiff", TiffFixtures, "rgb24_lzw_predictor2.tif", "streamed", RGB(0x7E, 0x82, 0x7D)},
 };
 class OpenImageFormat : public OpenImage, public ::testing::WithParamInterface<FormatCase> {};
 TEST_P(OpenImageFormat, ShowsThePictureAndItsAverage) {
@@ -247,7 +251,7 @@ TEST_P(OpenDamaged, ShowsThePictureAndItsColourThenOneBox) {
     EXPECT_TRUE(FPlatform.ErrorBoxes.empty());
     EXPECT_EQ(ColorToHTML(FForm->CurrentColor()), ColorToHTML(expected))
         << "the colour counts the made-up part";
-    EXPECT_EQ(PreviewClass(), std::string(row.file).ends_with(".jpg") ? "TJPEGImage" : "TTiffGraphic");
+    EXPECT_EQ(PreviewClass(), "streamed");
     if (*row.box == '\0') {
         EXPECT_TRUE(FPlatform.WarningBoxes.empty());
         return;
@@ -487,7 +491,7 @@ TEST_P(DropOnTheWindow, TakesPictureFilesOnly) {
     QCoreApplication::processEvents(); // the file is opened after the drop has finished
     if (GetParam().accepted && GetParam().files.front() == "olive.bmp") {
         EXPECT_EQ(FForm->CurrentColor(), RGB(121, 131, 41));
-        EXPECT_EQ(PreviewClass(), "TBitmap");
+        EXPECT_EQ(PreviewClass(), "streamed");
     } else if (!GetParam().accepted) {
         EXPECT_EQ(FForm->CurrentColor(), RGB(128, 128, 128));
         EXPECT_EQ(PreviewClass(), "none");
