@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -69,8 +69,8 @@ void BM_BareDecode(benchmark::State& state) {
 void BM_StreamedRoad(benchmark::State& state) {
     tintwell::TImage preview;
     preview.resize(476, 316);
-    static constexpr tintwell::TPixelPlane kChannels[] = {tintwell::TPixelPlane::ppRed, tintwell::TPixelPlane::ppGreen,
-                                                          tintwell::TPixelPlane::ppBlue};
+    static constexpr tintwell::TPixelPlane kChannels[] = {
+        tintwell::TPixelPlane::ppRed, tintwell::TPixelPlane::ppGreen, tintwell::TPixelPlane::ppBlue};
     for (auto _ : state) {
         tintwell::TStreamPreviewOptions options;
         options.Fit = [&preview](tintwell::TSize picture) {

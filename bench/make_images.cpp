@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--tiff") {
         const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
         if (width <= 0 || height <= 0 || !WriteTiff(argv[4], width, height)) {
-            std::fprintf(stderr, "make_images: cannot write a %s x %s TIFF to %s\n", argv[2], argv[3], argv[4]);
+            std::fprintf(stderr, "make_images: cannot write a %s x %s TIFF to %s\n", argv[2], argv[3],
+                         argv[4]);
             return 1;
         }
         return 0;
