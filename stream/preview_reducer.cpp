@@ -64,8 +64,8 @@ void TBoxReducer::Fold() noexcept {
         return;
     const auto bytes = static_cast<std::size_t>(FPixelBytes);
     const auto blockWidth = static_cast<std::size_t>(FBlocks.Width);
-    std::uint64_t* sums = FSums.data() + static_cast<std::size_t>(FColumnsRow) *
-                                             static_cast<std::size_t>(FSize.Width) * bytes;
+    std::uint64_t* sums =
+        FSums.data() + static_cast<std::size_t>(FColumnsRow) * static_cast<std::size_t>(FSize.Width) * bytes;
     const std::uint32_t* column = FColumns.data();
     for (int x = 0; x < FSize.Width; ++x, sums += bytes, column += blockWidth * bytes) {
         for (std::size_t c = 0; c < bytes; ++c) {
@@ -116,9 +116,8 @@ std::uint32_t TPreviewSink::Begin(const TRasterLayout& layout) noexcept {
     if (FNext != nullptr)
         return FNext->Begin(layout);
     const std::size_t rowBytes = std::max<std::size_t>(layout.RowBytes(), 1);
-    const auto rows =
-        static_cast<std::uint32_t>(std::min<std::size_t>(std::max<std::size_t>(kOwnBandBytes / rowBytes, 1),
-                                                         std::max(layout.Height, 1u)));
+    const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(
+        std::max<std::size_t>(kOwnBandBytes / rowBytes, 1), std::max(layout.Height, 1u)));
     try {
         FBand.assign(rowBytes * rows, 0);
     } catch (const std::bad_alloc&) {

@@ -76,7 +76,8 @@ std::vector<std::string> StreamedFiles(const TempDir& folder) {
         tiled.Orientation = orientation;
         paths.push_back(folder.Write("tiled" + std::to_string(orientation) + ".tif", MakeTiff(tiled)));
     }
-    TTiffRecipe whiteIsZero = WithPixels(Page(45, 33, 8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW), Gradient);
+    TTiffRecipe whiteIsZero =
+        WithPixels(Page(45, 33, 8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW), Gradient);
     whiteIsZero.RowsPerStrip = 7;
     paths.push_back(folder.Write("white_is_zero.tif", MakeTiff(whiteIsZero)));
     for (const auto& [width, height] : {std::pair{300, 200}, std::pair{123, 77}}) {
@@ -116,8 +117,8 @@ TEST(StreamedPreview, IsTheWholeRastersPreviewWithinOneLevel) {
             const QImage shown = PreviewImage(reduced->Preview);
             EXPECT_EQ(shown.format(), QImage::Format_ARGB32_Premultiplied) << path;
             const int difference = LargestDifference(shown, whole);
-            EXPECT_GE(difference, 0) << path << ": " << shown.width() << " x " << shown.height() << " against "
-                                     << whole.width() << " x " << whole.height();
+            EXPECT_GE(difference, 0) << path << ": " << shown.width() << " x " << shown.height()
+                                     << " against " << whole.width() << " x " << whole.height();
             EXPECT_LE(difference, 1) << path << " at " << target.Width << " x " << target.Height;
         }
     }
@@ -133,11 +134,12 @@ TEST(BoxReducer, AveragesWholeBlocksInAnyRowOrder) {
     const auto row = [](int y) {
         std::vector<std::uint8_t> bytes;
         for (int x = 0; x < 7; ++x)
-            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(x + 10 * y), static_cast<std::uint8_t>(2 * x),
-                                       static_cast<std::uint8_t>(255 - y)});
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(x + 10 * y),
+                                       static_cast<std::uint8_t>(2 * x), static_cast<std::uint8_t>(255 - y)});
         return bytes;
     };
-    for (const std::vector<int>& order : {std::vector{0, 1, 2, 3, 4}, std::vector{4, 3, 2, 1, 0}, std::vector{2, 0, 4, 1, 3}}) {
+    for (const std::vector<int>& order :
+         {std::vector{0, 1, 2, 3, 4}, std::vector{4, 3, 2, 1, 0}, std::vector{2, 0, 4, 1, 3}}) {
         TBoxReducer reducer(picture, blocks, 3);
         ASSERT_EQ(reducer.Size(), (TSize{2, 2}));
         for (const int y : order)
@@ -145,7 +147,8 @@ TEST(BoxReducer, AveragesWholeBlocksInAnyRowOrder) {
         // Block (0, 0): x 0..2, y 0..1: first bytes 0 1 2 10 11 12, mean 6; second 0 2 4 twice, 2;
         // third 255 and 254, 254.5 rounds up. Block (1, 1): x 3..5, y 2..3: 23 24 25 33 34 35 mean
         // 29; 6 8 10, 8; 253 and 252, 253.
-        EXPECT_EQ(reducer.Finish(), (std::vector<std::uint8_t>{6, 2, 255, 9, 8, 255, 26, 2, 253, 29, 8, 253}));
+        EXPECT_EQ(reducer.Finish(),
+                  (std::vector<std::uint8_t>{6, 2, 255, 9, 8, 255, 26, 2, 253, 29, 8, 253}));
     }
 }
 
