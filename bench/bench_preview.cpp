@@ -95,6 +95,16 @@ void BM_Decode(benchmark::State& state) {
     }
 }
 
+// The command line's road on the same file: the colour's counts alone, no preview.
+void BM_CountOnly(benchmark::State& state) {
+    static constexpr tintwell::TPixelPlane kChannels[] = {
+        tintwell::TPixelPlane::ppRed, tintwell::TPixelPlane::ppGreen, tintwell::TPixelPlane::ppBlue};
+    tintwell::TCountingOptions options;
+    options.Workers = std::max(std::thread::hardware_concurrency(), 2u) - 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tintwell::StreamHistograms(gImage, kChannels, options));
+}
+
 // Open Image as the window took it before, without the dialog: load, the preview's copy with its
 // scaled picture, the 24-bit bitmap, the average colour.
 void BM_OpenImageRoad(benchmark::State& state) {
@@ -135,6 +145,7 @@ void BM_PreviewPaint(benchmark::State& state) {
 
 BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StreamedRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CountOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenImageRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PreviewScale)->Unit(benchmark::kMillisecond)->MinTime(2.0);

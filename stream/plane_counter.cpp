@@ -90,6 +90,7 @@ TBandView TPlaneCounter::Band(std::uint32_t first, std::uint32_t count) noexcept
         FCurrent = FFree.back();
         FFree.pop_back();
     }
+    FCurrentFirst = first;
     std::vector<std::uint8_t>& slot = FSlots[FCurrent];
     if (!FLayout.WholeRows)
         std::memset(slot.data(), 0, FLayout.RowBytes() * count);
@@ -101,12 +102,12 @@ void TPlaneCounter::Commit(std::uint32_t rows) noexcept {
     {
         const std::lock_guard lock(FLock);
         if (FJobs.size() < FWorkers.size() && !FFree.empty()) {
-            FJobs.push_back(TJob{FCurrent, rows});
+            FJobs.push_back(TJob{FCurrent, FCurrentFirst, rows});
             FWork.notify_one();
             return;
         }
     }
-    Count(FSlots[FCurrent].data(), rows, FTallies.back());
+    Count(FSlots[FCurrent].data(), FCurrentFirst, rows, FTallies.back());
     const std::lock_guard lock(FLock);
     FFree.push_back(FCurrent);
 }
@@ -117,7 +118,7 @@ void TPlaneCounter::CountWaitingHere() noexcept {
         const TJob job = FJobs.front();
         FJobs.pop_front();
         lock.unlock();
-        Count(FSlots[job.Slot].data(), job.Rows, FTallies.back());
+        Count(FSlots[job.Slot].data(), job.First, job.Rows, FTallies.back());
         lock.lock();
         FFree.push_back(job.Slot);
     }
@@ -144,7 +145,7 @@ void TPlaneCounter::Work(std::size_t worker) noexcept {
         FJobs.pop_front();
         ++FBusy;
         lock.unlock();
-        Count(FSlots[job.Slot].data(), job.Rows, FTallies[worker]);
+        Count(FSlots[job.Slot].data(), job.First, job.Rows, FTallies[worker]);
         lock.lock();
         --FBusy;
         FFree.push_back(job.Slot);
@@ -167,8 +168,11 @@ void TPlaneCounter::StopWorkers() noexcept {
     FWorkers.clear();
 }
 
-void TPlaneCounter::Count(std::uint8_t* rows, std::uint32_t count, TTally& tally) const noexcept {
+void TPlaneCounter::Count(std::uint8_t* rows, std::uint32_t first, std::uint32_t count,
+                          TTally& tally) const noexcept {
     const std::size_t rowBytes = FLayout.RowBytes();
+    if (FObserver)
+        FObserver(rows, first, count);
     if (FLayout.Indexed) {
         CountBytes(rows, rowBytes * count, tally.Indexes);
         return;

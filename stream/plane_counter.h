@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,6 +50,14 @@ public:
     // Once the decoder is done: one histogram per plane, in the order the planes were given.
     std::vector<THistogram> Finish();
 
+    // Sees the rows of every band (first row, count, rows of the layout's RowBytes) before they
+    // are counted and before any inversion, on the thread that counts them: a worker, or the
+    // decoder's own, possibly both at once for different bands. Set before Begin; Discard and
+    // Finish return only once every band seen has been seen whole.
+    using TBandObserver =
+        std::function<void(const std::uint8_t* rows, std::uint32_t first, std::uint32_t count)>;
+    void SetObserver(TBandObserver observer) { FObserver = std::move(observer); }
+
 private:
     // What one thread has counted: a histogram per plane, and the palette indexes.
     struct TTally {
@@ -57,10 +66,11 @@ private:
     };
     struct TJob {
         std::size_t Slot;
+        std::uint32_t First;
         std::uint32_t Rows;
     };
 
-    void Count(std::uint8_t* rows, std::uint32_t count, TTally& tally) const noexcept;
+    void Count(std::uint8_t* rows, std::uint32_t first, std::uint32_t count, TTally& tally) const noexcept;
     void Work(std::size_t worker) noexcept;
     void CountWaitingHere() noexcept;
     void WaitIdle(std::unique_lock<std::mutex>& lock) noexcept;
@@ -74,7 +84,9 @@ private:
     std::uint64_t FDelivered = 0; // pixels in committed rows
 
     std::vector<std::vector<std::uint8_t>> FSlots;
-    std::size_t FCurrent = 0;     // the slot of the band being filled
+    std::size_t FCurrent = 0;        // the slot of the band being filled
+    std::uint32_t FCurrentFirst = 0; // and its first row
+    TBandObserver FObserver;
     std::vector<TTally> FTallies; // one per worker, the last for the decoder's own thread
 
     std::mutex FLock;

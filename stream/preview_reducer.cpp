@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 namespace tintwell {
 namespace {
 
-// Column sums are 32 bits: this many rows of 255 still fit, and a block row taller than that is
-// folded into the block sums in parts.
-constexpr std::uint32_t kRowsPerFold = std::uint32_t{1} << 24;
+// Column sums are 16 bits: 257 rows of 255 still fit, and a block row taller than that is folded
+// into its sums in parts.
+constexpr std::uint32_t kRowsPerFold = 257;
 
-// Rows of about this size go to the decoder at once when no counting sink sets the band.
+// Rows of about this size go to the decoder at once when no counter sets the band.
 constexpr std::size_t kOwnBandBytes = std::size_t{1} << 18;
 
 } // namespace
@@ -27,79 +28,120 @@ TBoxReducer::TBoxReducer(TSize picture, TSize blocks, int pixelBytes)
     }
     const auto width = static_cast<std::size_t>(FSize.Width);
     FUsedBytes = width * static_cast<std::size_t>(blocks.Width) * static_cast<std::size_t>(pixelBytes);
-    const std::size_t outBytes =
-        width * static_cast<std::size_t>(FSize.Height) * static_cast<std::size_t>(pixelBytes);
-    if (blocks.Width == 1 && blocks.Height == 1) {
-        // Nothing to average: the rows are kept as they come, a byte each.
-        FPixelsKept.assign(outBytes, 0);
-        return;
-    }
+    FOutBytes = width * static_cast<std::size_t>(pixelBytes);
+    FReciprocal = 1.0 / (static_cast<double>(blocks.Width) * static_cast<double>(blocks.Height));
+    FMeans.assign(FOutBytes * static_cast<std::size_t>(FSize.Height), 0);
+    if (blocks == TSize{1, 1})
+        return; // nothing to average: the rows are kept as they come
     FColumns.assign(FUsedBytes, 0);
-    FSums.assign(outBytes, 0);
+    FRowsIn.assign(static_cast<std::size_t>(FSize.Height), 0);
+    FInParts.assign(static_cast<std::size_t>(FSize.Height), false);
 }
 
-void TBoxReducer::AddRow(std::uint32_t y, const std::uint8_t* row) noexcept {
+void TBoxReducer::AddRow(std::uint32_t y, const std::uint8_t* row) {
     if (FSize.IsEmpty())
         return;
     const std::int64_t blockRow = y / static_cast<std::uint32_t>(FBlocks.Height);
     if (blockRow >= FSize.Height)
         return;
-    if (!FPixelsKept.empty()) {
-        std::memcpy(FPixelsKept.data() + static_cast<std::size_t>(blockRow) * FUsedBytes, row, FUsedBytes);
+    if (FColumns.empty()) {
+        std::memcpy(FMeans.data() + static_cast<std::size_t>(blockRow) * FOutBytes, row, FOutBytes);
         return;
     }
     if (blockRow != FColumnsRow || FColumnsRows == kRowsPerFold)
         Fold();
     FColumnsRow = blockRow;
+    // Plain loops over bytes, which the compiler vectorises: the rows of a block row usually come
+    // one after another, so the fold runs once per block row.
+    std::uint16_t* columns = FColumns.data();
+    if (FColumnsRows == 0) {
+        for (std::size_t i = 0; i < FUsedBytes; ++i)
+            columns[i] = row[i];
+    } else {
+        for (std::size_t i = 0; i < FUsedBytes; ++i)
+            columns[i] = static_cast<std::uint16_t>(columns[i] + row[i]);
+    }
     ++FColumnsRows;
-    // A plain loop over bytes, which the compiler vectorises: the rows of a block row usually come
-    // one after another, so the costly fold runs once per block row.
-    std::uint32_t* columns = FColumns.data();
-    for (std::size_t i = 0; i < FUsedBytes; ++i)
-        columns[i] += row[i];
+    // A block row complete at once goes to the result now, so its column sums are free again.
+    if (FColumnsRows == static_cast<std::uint32_t>(FBlocks.Height))
+        Fold();
 }
 
-void TBoxReducer::Fold() noexcept {
+void TBoxReducer::Fold() {
     if (FColumnsRow < 0)
         return;
+    const auto row = static_cast<std::size_t>(FColumnsRow);
     const auto bytes = static_cast<std::size_t>(FPixelBytes);
     const auto blockWidth = static_cast<std::size_t>(FBlocks.Width);
-    std::uint64_t* sums =
-        FSums.data() + static_cast<std::size_t>(FColumnsRow) * static_cast<std::size_t>(FSize.Width) * bytes;
-    const std::uint32_t* column = FColumns.data();
-    for (int x = 0; x < FSize.Width; ++x, sums += bytes, column += blockWidth * bytes) {
-        for (std::size_t c = 0; c < bytes; ++c) {
-            std::uint64_t sum = 0;
-            for (std::size_t k = 0; k < blockWidth; ++k)
-                sum += column[k * bytes + c];
-            sums[c] += sum;
+    // A block row that came whole at once needs no sums: its means go straight to the result.
+    const bool whole = FRowsIn[row] == 0 && FColumnsRows == static_cast<std::uint32_t>(FBlocks.Height);
+    FRowsIn[row] += FColumnsRows;
+    const std::uint16_t* column = FColumns.data();
+    if (whole) {
+        // The mean rounded half up, (sum + count / 2) / count, by a multiplication: the quotient is
+        // at most 256, so the product's error is far below the 0.5 / count that the added half
+        // keeps it from any whole number.
+        const double half = static_cast<double>(FBlocks.Width * FBlocks.Height / 2) + 0.5;
+        std::uint8_t* out = FMeans.data() + row * FOutBytes;
+        for (int x = 0; x < FSize.Width; ++x, out += bytes, column += blockWidth * bytes) {
+            for (std::size_t c = 0; c < bytes; ++c) {
+                std::uint32_t sum = 0;
+                for (std::size_t k = 0; k < blockWidth; ++k)
+                    sum += column[k * bytes + c];
+                out[c] = static_cast<std::uint8_t>((static_cast<double>(sum) + half) * FReciprocal);
+            }
+        }
+    } else {
+        if (FSums.empty())
+            FSums.assign(FMeans.size(), 0);
+        FInParts[row] = true;
+        std::uint64_t* sums = FSums.data() + row * FOutBytes;
+        for (int x = 0; x < FSize.Width; ++x, sums += bytes, column += blockWidth * bytes) {
+            for (std::size_t c = 0; c < bytes; ++c) {
+                std::uint32_t sum = 0;
+                for (std::size_t k = 0; k < blockWidth; ++k)
+                    sum += column[k * bytes + c];
+                sums[c] += sum;
+            }
         }
     }
-    std::fill(FColumns.begin(), FColumns.end(), 0U);
     FColumnsRow = -1;
     FColumnsRows = 0;
 }
 
 void TBoxReducer::Clear() noexcept {
-    std::fill(FPixelsKept.begin(), FPixelsKept.end(), std::uint8_t{0});
-    std::fill(FColumns.begin(), FColumns.end(), 0U);
+    std::fill(FMeans.begin(), FMeans.end(), std::uint8_t{0});
+    std::fill(FRowsIn.begin(), FRowsIn.end(), 0U);
+    std::fill(FInParts.begin(), FInParts.end(), false);
     std::fill(FSums.begin(), FSums.end(), std::uint64_t{0});
     FColumnsRow = -1;
     FColumnsRows = 0;
 }
 
 std::vector<std::uint8_t> TBoxReducer::Finish() {
-    if (!FPixelsKept.empty())
-        return std::move(FPixelsKept);
-    Fold();
-    const std::uint64_t count = std::uint64_t(FBlocks.Width) * std::uint64_t(FBlocks.Height);
-    std::vector<std::uint8_t> means(FSums.size());
-    for (std::size_t i = 0; i < FSums.size(); ++i)
-        means[i] = static_cast<std::uint8_t>((FSums[i] + count / 2) / count);
-    return means;
+    if (!FColumns.empty()) {
+        Fold();
+        const double half = static_cast<double>(FBlocks.Width * FBlocks.Height / 2) + 0.5;
+        for (std::size_t row = 0; row < FInParts.size(); ++row) {
+            if (!FInParts[row])
+                continue;
+            const std::uint64_t* sums = FSums.data() + row * FOutBytes;
+            std::uint8_t* out = FMeans.data() + row * FOutBytes;
+            for (std::size_t i = 0; i < FOutBytes; ++i)
+                out[i] = static_cast<std::uint8_t>((static_cast<double>(sums[i]) + half) * FReciprocal);
+        }
+    }
+    return std::move(FMeans);
 }
 
-TPreviewSink::TPreviewSink(TPreviewFit fit, TRasterSink* next) : FFit(std::move(fit)), FNext(next) {}
+TPreviewSink::TPreviewSink(TPreviewFit fit) : FFit(std::move(fit)) {}
+
+void TPreviewSink::CountWith(TPlaneCounter& counter) {
+    FCounter = &counter;
+    counter.SetObserver([this](const std::uint8_t* rows, std::uint32_t first, std::uint32_t count) {
+        AddRows(rows, first, count);
+    });
+}
 
 std::uint32_t TPreviewSink::Begin(const TRasterLayout& layout) noexcept {
     FLayout = layout;
@@ -107,14 +149,23 @@ std::uint32_t TPreviewSink::Begin(const TRasterLayout& layout) noexcept {
     try {
         FTarget = FFit ? FFit(picture) : picture;
         FReducer = TBoxReducer(picture, PreviewBlocks(picture, FTarget), 3);
-        FDelivered.assign(layout.Height, false);
+        FDelivered.assign(layout.Height, 0);
         FPixels.assign(std::size_t{layout.Width} * 3, 0);
     } catch (...) {
         return 0;
     }
     FBegun = true;
-    if (FNext != nullptr)
-        return FNext->Begin(layout);
+    if (FCounter != nullptr) {
+        // Bands of whole block rows (as far as the decoder's own unit allows): each block row
+        // then comes whole in one band, and its means need no sums.
+        TRasterLayout banded = layout;
+        const TSize blocks = PreviewBlocks(picture, FTarget);
+        const std::uint64_t unit =
+            std::lcm(std::uint64_t{std::max(layout.UnitRows, 1u)}, static_cast<std::uint64_t>(blocks.Height));
+        if (!FRotate180 && blocks.Height > 1 && unit <= layout.Height)
+            banded.UnitRows = static_cast<std::uint32_t>(unit);
+        return FCounter->Begin(banded);
+    }
     const std::size_t rowBytes = std::max<std::size_t>(layout.RowBytes(), 1);
     const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(
         std::max<std::size_t>(kOwnBandBytes / rowBytes, 1), std::max(layout.Height, 1u)));
@@ -127,8 +178,8 @@ std::uint32_t TPreviewSink::Begin(const TRasterLayout& layout) noexcept {
 }
 
 TBandView TPreviewSink::Band(std::uint32_t first, std::uint32_t count) noexcept {
-    if (FNext != nullptr) {
-        FCurrent = FNext->Band(first, count);
+    if (FCounter != nullptr) {
+        FCurrent = FCounter->Band(first, count);
         return FCurrent;
     }
     if (!FLayout.WholeRows)
@@ -138,24 +189,36 @@ TBandView TPreviewSink::Band(std::uint32_t first, std::uint32_t count) noexcept 
 }
 
 void TPreviewSink::Commit(std::uint32_t rows) noexcept {
-    // Read before the counting sink has the band: it may invert it in place.
-    for (std::uint32_t i = 0; i < rows; ++i)
-        AddRow(FCurrent.FirstRow + i, FCurrent.Row(i));
-    if (FNext != nullptr)
-        FNext->Commit(rows);
+    // With a counter, the band is reduced where it is counted, before the counter inverts it.
+    if (FCounter != nullptr)
+        FCounter->Commit(rows);
+    else
+        AddRows(FCurrent.First, FCurrent.FirstRow, rows);
 }
 
 void TPreviewSink::Discard() noexcept {
-    if (FNext != nullptr)
-        FNext->Discard();
+    // The counter's Discard returns once no band is being counted, so none is being reduced.
+    if (FCounter != nullptr)
+        FCounter->Discard();
+    const std::lock_guard lock(FLock);
     FReducer.Clear();
-    std::fill(FDelivered.begin(), FDelivered.end(), false);
+    std::fill(FDelivered.begin(), FDelivered.end(), std::uint8_t{0});
 }
 
-void TPreviewSink::AddRow(std::uint32_t y, const std::uint8_t* row) noexcept {
-    if (y >= FLayout.Height || FDelivered[y])
+void TPreviewSink::AddRows(const std::uint8_t* rows, std::uint32_t first, std::uint32_t count) noexcept {
+    const std::lock_guard lock(FLock);
+    try {
+        for (std::uint32_t i = 0; i < count; ++i)
+            AddRow(first + i, rows + FLayout.RowBytes() * i);
+    } catch (const std::bad_alloc&) {
+        FOutOfMemory = true;
+    }
+}
+
+void TPreviewSink::AddRow(std::uint32_t y, const std::uint8_t* row) {
+    if (y >= FLayout.Height || FDelivered[y] != 0)
         return;
-    FDelivered[y] = true;
+    FDelivered[y] = 1;
     const std::size_t width = FLayout.Width;
     if (!FLayout.Indexed && !FLayout.Invert && !FRotate180) {
         FReducer.AddRow(y, row);
@@ -188,10 +251,13 @@ void TPreviewSink::AddRow(std::uint32_t y, const std::uint8_t* row) noexcept {
 TReducedPicture TPreviewSink::Finish() {
     if (!FBegun)
         return {};
+    const std::lock_guard lock(FLock);
+    if (FOutOfMemory)
+        throw std::bad_alloc();
     // Rows the decoder never delivered are zeros in a raster, and read as the layout makes zeros.
     const std::vector<std::uint8_t> zeros(FLayout.RowBytes(), 0);
     for (std::uint32_t y = 0; y < FLayout.Height; ++y)
-        if (!FDelivered[y])
+        if (FDelivered[y] == 0)
             AddRow(y, zeros.data());
     TReducedPicture reduced;
     reduced.Picture = {static_cast<int>(FLayout.Width), static_cast<int>(FLayout.Height)};

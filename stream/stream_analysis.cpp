@@ -72,19 +72,22 @@ std::optional<TStreamedPreview> StreamPreview(const std::string& fileName,
     const std::optional<TDecoderKind> decoder = DecoderOfExtension(ExtractFileExt(fileName));
     if (!decoder)
         return std::nullopt;
+    // The counter goes first, so its workers are done with every band before the sink goes.
+    TPreviewSink preview(options.Fit);
     std::optional<TPlaneCounter> counter;
-    if (!planes.empty())
+    if (!planes.empty()) {
         counter.emplace(std::vector<TPixelPlane>(planes.begin(), planes.end()),
                         CountingFor(*decoder, options.Counting));
-    TPreviewSink preview(options.Fit, counter ? &*counter : nullptr);
+        preview.CountWith(*counter);
+    }
     const std::optional<TDecodeWarnings> warnings =
         DecodeStreamed(fileName, *decoder, TJpegDecodeOptions{options.Quantize, 1}, preview, &preview);
     if (!warnings)
         return std::nullopt;
     TStreamedPreview result;
-    result.Preview = preview.Finish();
     if (counter)
         result.Counts.Histograms = counter->Finish();
+    result.Preview = preview.Finish();
     result.Counts.Warnings = *warnings;
     return result;
 }
