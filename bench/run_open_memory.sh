@@ -64,7 +64,7 @@ echo "nothing opened: resident $((empty_rss / 1024)) MiB"
 status=0
 for file in "$images/photo24.jpg" "$images/photo100.jpg" "$giga"; do
   read -r rss hwm colour < <(measure "$file")
-  expected=$("$build/bin/tintwell-cli" average --format hex "$file")
+  expected=$("$build/bin/tintwell-cli" average --format hex "$file" | awk '{print $1}')
   above=$(((rss - empty_rss) / 1024))
   peak=$(((hwm - empty_rss) / 1024))
   verdict=ok

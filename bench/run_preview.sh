@@ -3,7 +3,8 @@
 # against the bare decode of the same file in the same run (the decoder into a sink that keeps
 # nothing, as djpeg and tiffinfo -D decode; medians of three repetitions): the road the window
 # takes now (one decode counted and reduced for the preview), and, for comparison, the one it took
-# before (the whole picture decoded, a copy scaled for the preview, the colour counted from it).
+# before (the whole picture decoded, a copy scaled for the preview, the colour counted from it),
+# and the command line's road (the counts alone) for what the preview adds to it.
 # Also one repaint against the scaling it no longer repeats.
 # Goals: the window's road at most 1.1 x the bare decode; a repaint under 1 ms.
 #   bench/run_preview.sh
@@ -32,7 +33,8 @@ bare = ms("BM_BareDecode")
 road = ms("BM_StreamedRoad") / bare
 before = ms("BM_OpenImageRoad") / bare
 print(f"{sys.argv[2]}: bare decode {bare:.1f} ms; Open Image road {ms('BM_StreamedRoad'):.1f} ms = {road:.2f} x "
-      f"(goal 1.1); before: {ms('BM_OpenImageRoad'):.1f} ms = {before:.2f} x; "
+      f"(goal 1.1); the colour's counts alone {ms('BM_CountOnly') / bare:.2f} x; "
+      f"before: {ms('BM_OpenImageRoad'):.1f} ms = {before:.2f} x; "
       f"repaint {ms('BM_PreviewPaint') * 1000:.1f} us (goal < 1000)")
 sys.exit(0 if road <= 1.1 and ms("BM_PreviewPaint") < 1 else 1)
 PY
