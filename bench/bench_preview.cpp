@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's preview on a large photo: what one Open Image costs beyond decoding, and what
 // a repaint costs once the scaled copy exists. Run by bench/run_preview.sh on the 24 MP benchmark
 // JPEG; the decode alone is the baseline the other figures are divided by.

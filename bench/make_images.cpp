@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the whole-command benchmark's images (bench_images.h).
 //   make_images FOLDER
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window's preview on the 24 MP and 100 MP benchmark JPEGs: Open Image's whole road
 # (load, preview copy and its one scaled picture, 24-bit bitmap, average) over the bare decode in
 # the same run (medians of three repetitions), and one repaint against the scaling it no longer repeats.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix, as `cmake --install` would for a user, then checks what
 # landed where and runs the installed programs from there.
 #   install_test.sh BUILD_FOLDER VERSION    (VERSION: the project's, as the build gives it)
