@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tintwell: the desktop program. Everything from start to end is RunTintwell's, in its order.
 #include "app/startup.h"
 #include "platform/qt_platform_services.h"

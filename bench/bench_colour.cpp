@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette runs on every colour change; this keeps an eye on what its extended-precision
 // arithmetic costs per colour.
 #include <benchmark/benchmark.h>

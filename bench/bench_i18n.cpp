@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Translation costs: one lookup in a catalogue of 10,000 entries, the translation of a window shaped
 // like the colour picker, and what start-up pays with the shipped catalogue against without one.
 #include <QAction>

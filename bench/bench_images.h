@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The whole-command benchmark's images, the same bytes on every run: photo-like content (smooth

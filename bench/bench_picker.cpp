@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One tick of the capture frame on a real X server (run it under Xvfb: bench/run_picker.sh), at
 // N = 21, 201, 1080 and 1920, against a bare shared-memory read of the same square in the same run.
 // The tick reads the pointer, writes the panels, copies the square into the stored capture and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's preview on a large photo: what one Open Image costs beyond decoding, and what
 // a repaint costs once the scaled copy exists. Run by bench/run_preview.sh on the benchmark's JPEG
 // and TIFF files; the bare decode (the decoder into a sink that keeps nothing, as djpeg and

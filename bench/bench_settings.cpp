@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restoring and storing a window's placement with a settings file of 1,000 values, where tests keep
 // it (the system's temporary folder), on the ordinary disk (the folder given) and in memory
 // (/dev/shm). Every read reads the file afresh and every write replaces it under its lock, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of whole programs as the user sees it, under an X server: for each run, each program is
 // started (in turn, the order alternating from run to run) and timed from just before its start
 // to the moment the X server reports its first top-level window mapped (MapNotify on the root

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of the image statistics on a photo-sized bitmap. BareCount is the yardstick: the least
 // work any channel histogram can do (one byte read and one increment per pixel), against which
 // run_stats.sh sets the GetHistogram planes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the whole-command benchmark's images (bench_images.h), or one LZW TIFF of any size.
 //   make_images FOLDER
 //   make_images --tiff WIDTH HEIGHT FILE

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command-line companion's batches and start, side by side in one hyperfine run: `show` against
 # a bare C program that prints one line; 10,000 colours through `show -`; `average` of 20 copies of
 # the 24 MP JPEG with two jobs against one. Goals: `show` at most 2 x the bare program; 10,000

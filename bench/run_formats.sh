@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The formats through the command line, in one hyperfine run: 10,000 colours through
 # `show - --format all` (every format of each colour, the nearest colour name included) against the
 # same colours through plain `show -` (the readouts and palette), through `--format hex` for the

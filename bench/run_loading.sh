@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `tintwell-cli average` against the bare tools in one hyperfine run, on images made afresh by
 # make_bench_images (a 24 MP and a 100 MP photo-like JPEG at quality 90, the 24 MP image as an LZW
 # TIFF with predictor 2 and as a 24-bit BMP), then measures peak memory and checks that the

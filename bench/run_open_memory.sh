@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Resident memory of the real program on Xvfb with a picture shown, above the same program with
 # nothing opened: `tintwell FILE` for the 24 MP and 100 MP benchmark JPEGs and a 1-gigapixel LZW
 # TIFF (40,000 x 25,000, made once by make_bench_images), each run until its work is done (its CPU

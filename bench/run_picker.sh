@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One tick of the capture frame on Xvfb (1920 x 1080) at N = 21, 201, 1080 and 1920 against a bare
 # shared-memory read of the same square, in the same run (medians of three repetitions).
 # Goals: a tick at most 5 ms at N = 201 and 30 ms at N = 1920; the capture's memory at most

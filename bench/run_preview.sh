@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window's Open Image road on the 24 MP and 100 MP benchmark JPEGs and the 24 MP LZW TIFF,
 # against the bare decode of the same file in the same run (the decoder into a sink that keeps
 # nothing, as djpeg and tiffinfo -D decode; medians of three repetitions): the road the window

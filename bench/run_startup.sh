@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of tintwell against a bare Qt 6 window in the same run, runs alternated, on Xvfb:
 # the wall time from the process's start to its window mapped, the resident memory one second
 # later, and any Mesa driver or LLVM library mapped. Once in English, once in German (a catalogue

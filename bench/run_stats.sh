@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs bench_stats (build it in Release first) and sets each GetHistogram plane against the bare
 # one-byte count. Exits 1 when red, green or blue takes more than 1.5 times the bare count.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A long capture of the screen picker on Xvfb (1920 x 1080): the real program captures for
 # SOAK_MINUTES minutes at N = 201, then, started afresh, as long at N = 1920, while xdotool moves
 # the pointer to a new place every second. At minute 1 and at the last minute the script reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap road, the window's own: load by extension, copy into a bitmap, make it 24-bit, count.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tintwell-cli export: a colour's derived set as one of the palette files the window exports.
 #include <cerrno>
 #include <cstdio>

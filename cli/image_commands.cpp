@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that count files' pixels: through the streaming road where it reads the file, else
 // through the bitmap road (the window's Open Image road); both give the same counts.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Between tintwell-cli and the modules that read images. The program itself links neither Qt nor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <array>
 #include <mutex>
 #include <string>
@@ -30,7 +31,7 @@ struct TLoaded {
     std::string Error;
 };
 
-// Beside the program, else in the library folder an installation puts it in.
+// Beside the program, as the build leaves it, else in the folder the installation put it in.
 const TImageRoad* LoadModule(TRoadKind kind, std::string& error) {
     static std::array<TLoaded, 2> loaded;
     TLoaded& slot = loaded[static_cast<std::size_t>(kind)];
@@ -38,7 +39,8 @@ const TImageRoad* LoadModule(TRoadKind kind, std::string& error) {
         const std::string name = kModuleNames[static_cast<std::size_t>(kind)];
         const std::string folder = ProgramFolder();
         std::string reasons;
-        for (const std::string& path : {folder + "/" + name, folder + "/../lib/tintwell/" + name}) {
+        for (const std::string& path :
+             {folder + "/" + name, folder + "/" TINTWELL_MODULE_DIR_FROM_PROGRAM "/" + name}) {
             if (access(path.c_str(), F_OK) != 0)
                 continue;
             // Kept open for the rest of the run: its code is in use until the end.

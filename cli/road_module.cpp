@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one symbol a road's module exports; TINTWELL_ROAD names the road it is built for.
 #include "cli/image_road.h"
 

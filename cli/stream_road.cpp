@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The streaming road: JPEG, TIFF and plain 24-bit BMP files counted while they are decoded.
 #include "cli/stream_road.h"
 

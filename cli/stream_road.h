@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The streaming road with every counting option, for the checks that hold it against the bitmap

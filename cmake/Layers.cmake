@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every library makes its own folder, and only that, visible to what links it: its headers are
 # reached as "<folder>/name.h" through a directory of the build tree that holds nothing but a link
 # to the folder. A header of a library that is not on the link line is then not found, so the link

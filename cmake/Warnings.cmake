@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every target of ours links this; warnings stay at zero.
 add_library(tintwell_warnings INTERFACE)
 add_library(tintwell::warnings ALIAS tintwell_warnings)

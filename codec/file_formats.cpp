@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/file_formats.h"
 
 #include "core/file_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The glue between libtiff and our files: libtiff reads through a client stream over an open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One libFuzzer target per loader: the input becomes a file with the loader's extension and takes

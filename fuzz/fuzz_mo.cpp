@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue reader on untrusted bytes: a catalogue either loads or is refused with its message;
 // every lookup in one that loads stays inside the file.
 #include <cstddef>

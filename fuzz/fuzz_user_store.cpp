@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's reader on untrusted bytes (a file edited by hand, or damaged): it never fails,
 // and a write keeps every line it does not change, so the text written reads back the same.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fixture files of every loader as fuzzing seeds: <folder>/<loader>/<name>.
 #include <QGuiApplication>
 #include <cstdio>

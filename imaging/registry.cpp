@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/registry.h"
 
 #include "codec/file_formats.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a text the program looks up is missing from a shipped catalogue (or is untranslated or
 # fuzzy there), or from the committed template. Regenerates the template from the sources first,
 # so a new text cannot slip in untranslated.

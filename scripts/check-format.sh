@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails, listing them, when C++ files of the repository do not follow .clang-format.
 #   scripts/check-format.sh          check every tracked .cpp and .h file
 #   scripts/check-format.sh --fix    rewrite them in place instead

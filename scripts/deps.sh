@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building and testing Tintwell need, when any is missing.
 # Sourced or run by run.sh and test.sh; needs root only when something has to be installed.
 set -euo pipefail

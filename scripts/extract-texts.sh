@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the catalogue template: every text the program looks up (ResString, TranslateText, the
 # N_ marker of texts looked up through a variable) extracted from the sources, followed by the
 # list of Qt's own texts that our windows show (locale/toolkit.pot).
@@ -18,3 +19,5 @@ xgettext --language=C++ --from-code=UTF-8 --keyword --keyword=ResString --keywor
 sed -i 's/^"Content-Type: text\/plain; charset=CHARSET\\n"$/"Content-Type: text\/plain; charset=UTF-8\\n"/' \
   "$work/program.pot"
 msgcat --use-first "$work/program.pot" locale/toolkit.pot --output-file="$output"
+# xgettext writes its own header comment; the template keeps the licence line the catalogues carry.
+sed -i '1i # SPDX-License-Identifier: GPL-3.0-or-later' "$output"

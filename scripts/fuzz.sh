@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the loaders', the catalogue reader's and the settings file reader's libFuzzer targets with clang (address and undefined sanitizers) and runs each
 # for the given number of seconds (default 10), starting from the committed corpus (fuzz/corpus/<target>: what earlier
 # runs found, minimised) and seeds made by the fixture builders.

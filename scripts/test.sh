@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks that the C++ files follow .clang-format, builds Tintwell twice
 # (optimised, and with AddressSanitizer and UndefinedBehaviorSanitizer), runs every test of both
 # builds through CTest, and gives each image loader a short fuzzing run in between.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Inline pixel conversions shared by the public wrappers and by the pixel loops of GetHistogram,

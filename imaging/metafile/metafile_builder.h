@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the WMF and EMF record readers share: bounds-checked little-endian reads, GDI's object

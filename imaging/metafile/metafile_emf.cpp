@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enhanced metafiles (EMF): an EMR_HEADER record with the " EMF" signature, then records of a
 // 32-bit type and a 32-bit size in bytes (a multiple of 4, the header included). Coordinates are
 // 32-bit, or 16-bit in the records whose names end in 16.

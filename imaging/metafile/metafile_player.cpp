@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the internal form of a metafile with QPainter, the way GDI plays one into a device
 // context: logical coordinates go through the world transform (EMF), the window-to-viewport
 // mapping of the map mode, and finally the stretch of the picture's frame onto the target

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The internal form of a metafile: its records validated once at load and translated into a flat

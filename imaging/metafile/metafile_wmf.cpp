@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows metafiles (WMF): the optional 22-byte placeable header, the 18-byte META_HEADER and the
 // records after it, each a 32-bit size in 16-bit words, a 16-bit function number and parameters.
 // Coordinates are 16-bit and most records list their parameters in reverse order (y before x,

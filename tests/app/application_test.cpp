@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the default font every window inherits, and the backstop for errors
 // that escape an event handler.
 #include <QFontInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own arguments, after Qt has taken its: what each asks for.
 #include <gtest/gtest.h>
 

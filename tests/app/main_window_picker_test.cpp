@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the picker window wired to each other as start-up wires them, offscreen: the
 // protocol of callbacks, stops by closing and hiding reaching the main window, the main preview's
 // click, and the picker going before the main window at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `tintwell --pick` from start to end against the fake platform, one run a test (CTest runs each
 // test in a process of its own): what it prints and its exit code for every way a pick ends, that
 // the grab is given back on each of them, that a busy grab is tried again, and the portal's path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program from start to end against the fake platform, one run of it a test (CTest runs each
 // test in a process of its own): the modules in their order, seen through what each leaves for the
 // next; the windows; the shutdown that stores the picker's placement; and a window that cannot be

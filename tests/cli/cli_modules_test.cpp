@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real tintwell-cli: which libraries each command maps (the dynamic loader's own account,
 // LD_DEBUG=files), and a clear error when a module is missing.
 //   cli_modules_test PATH_OF_TINTWELL_CLI

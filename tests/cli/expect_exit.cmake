@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs PROGRAM with a bad colour and fails unless it exits with EXPECTED and says why on stderr.
 execute_process(COMMAND ${PROGRAM} show "#12345G" RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL EXPECTED)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What both command-line roads share: the guard that turns a failed file into its message, and the
 // bitmap road counting the three channels in one pass.
 #include <gtest/gtest.h>

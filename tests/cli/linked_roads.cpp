@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-process tests run both roads linked in, not loaded: the loading itself is checked on the
 // real program (tests/e2e/cli_modules_test).
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a decoder made up in a picture it still delivered: a JPEG cut short or corrupt, a TIFF strip
 // that cannot be read. Each kind once per picture, the same from bytes in memory and from the file,
 // and one sentence per kind for the user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a JPEG file as it is read, a block at a time, gives what decoding the same bytes held
 // in memory gives: the same layout, every row the same, or the same error. The files are made
 // larger than one read block, so that the data, a cut and a skipped marker fall past a block's end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Properties checked over every one of the 16,777,216 colours: cheaper than guessing which
 // hand-picked sample would have found a slip.
 #include <gtest/gtest.h>

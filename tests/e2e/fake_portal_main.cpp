@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A desktop portal of the end-to-end tests' own, on the session bus: it answers PickColor as a real
 // portal does once the user has clicked a colour. Prints "ready" once it owns the portal's name, and
 // "PickColor" at each call.

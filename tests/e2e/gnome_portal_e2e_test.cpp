@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picking on Wayland against GNOME's real desktop portal, end to end: the real program as a Wayland
 // client of a headless gnome-shell, whose portal (xdg-desktop-portal with its GNOME backend) answers
 // PickColor when a click is injected through mutter's RemoteDesktop API. The program is driven and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a real X server: start tintwell, find its window, read its swatches off a
 // screenshot, type a colour into the HTML field with xdotool and read the swatches again.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen picker end to end: the real program on an Xvfb root of 3840 x 1600 split by xrandr
 // into a primary monitor of 2560 x 1600 and a second one of 1280 x 1024 to its right, the root
 // painted with a pattern whose pixels encode their coordinates. The picker is opened with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picking in a Wayland session, end to end: the real program as a Wayland client of a headless
 // weston, on a private session bus, driven and read over AT-SPI (a Wayland client takes no
 // synthetic input from outside). With a fake desktop portal on the bus, the picker's capture makes

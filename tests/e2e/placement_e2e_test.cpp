@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window keeps its placement across two runs of a real process on a real X server: moved and
 // sized in the first run, it comes back there in the second, and the stored numbers do not change
 // from run to run. Once bare, once under a window manager that frames its windows (twm).

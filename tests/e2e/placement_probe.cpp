@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small window that keeps its placement, run as its own process by the placement end-to-end test:
 // the settings store as start-up opens it, one window derived from the placement-keeping base,
 // the event loop, and the window's last step when the loop ends. The store is the user's file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the real program ends when it is not closed: on a private Xvfb, each test with a server of its
 // own. SIGTERM, SIGHUP and SIGINT end it as a close of the main window does: exit code 0, the
 // picker's new place in the settings file, even when more signals come while that file is being

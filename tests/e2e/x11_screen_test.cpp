@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform's screen on a real X server, in device pixels: a 3200 x 1080 Xvfb split into two
 // monitors (1920 x 1080 on the left, primary, and 1280 x 1024 on the right), its root window painted
 // with a pattern whose pixels encode their coordinates. The pointer is put in place with xdotool.

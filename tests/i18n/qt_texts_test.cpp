@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts in our windows: every one a user sees must be in the catalogue template, and a
 // catalogue installed at start-up translates them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road from a loaded picture to what the statistics read, which the window, tintwell-cli, the
 // benchmarks and the fuzz targets share.
 #include <gtest/gtest.h>

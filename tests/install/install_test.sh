@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix, as `cmake --install` would for a user, then checks what
 # landed where and runs the installed programs from there.
-#   install_test.sh BUILD_FOLDER VERSION    (VERSION: the project's, as the build gives it)
+#   install_test.sh BUILD_FOLDER VERSION MODULE_DIR    (VERSION: the project's, as the build gives it;
+#                                                      MODULE_DIR: the modules' folder under the prefix)
 set -euo pipefail
-build=${1:?usage: install_test.sh BUILD_FOLDER VERSION}
-version=${2:?usage: install_test.sh BUILD_FOLDER VERSION}
+build=${1:?usage: install_test.sh BUILD_FOLDER VERSION MODULE_DIR}
+version=${2:?usage: install_test.sh BUILD_FOLDER VERSION MODULE_DIR}
+modules=${3:?usage: install_test.sh BUILD_FOLDER VERSION MODULE_DIR}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -16,7 +19,7 @@ fail() {
 }
 
 id=example.tintwell.Tintwell
-for file in bin/tintwell bin/tintwell-cli lib/tintwell/tintwell-cli-stream.so lib/tintwell/tintwell-cli-bitmap.so \
+for file in bin/tintwell bin/tintwell-cli $modules/tintwell-cli-stream.so $modules/tintwell-cli-bitmap.so \
   share/tintwell/locale/de/LC_MESSAGES/default.mo share/tintwell/locale/fr/LC_MESSAGES/default.mo \
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
   share/man/man1/tintwell.1 share/man/man1/tintwell-cli.1; do
@@ -37,7 +40,7 @@ for page in tintwell tintwell-cli; do
 done
 
 # The installed programs, run from the installation: the command line finds its image modules in
-# ../lib/tintwell, the desktop program answers without a display.
+# the folder the build was configured with, the desktop program answers without a display.
 [[ $("$prefix/bin/tintwell" --version) == "Tintwell $version" ]] || fail "tintwell --version"
 "$prefix/bin/tintwell-cli" show 808080 >/dev/null || fail "tintwell-cli show"
 # A 1 x 1 picture of #112233 (bottom-up, 24 bits, the row padded to four bytes).

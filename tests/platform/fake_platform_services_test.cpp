@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake stands in for the platform in every widget test, so its own behaviour must hold.
 #include <gtest/gtest.h>
 

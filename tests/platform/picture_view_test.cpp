@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture view on its own: where the fitted copy sits, what shows without a picture, and that
 // a failing scaler leaves it empty rather than letting an error into a paint or resize.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of the screen-picking path, and the portal's colour pick against a small fake portal
 // on a private session bus.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second process for the store's tests: writes COUNT integer values named <PREFIX>0 ... into
 // the key "Software\zorVIK\Quelm\Race" of the store file at PATH. A mode acts at the moment each
 // value's new text is written and before it replaces the file, holding the lock:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The termination signals caught for the event loop, raised in this process for real: each reaches
 // the handler from the loop and only once; one that comes before the handler waits for it; an
 // ignored one stays ignored; the previous actions come back; and a system call a signal interrupts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-user store file: its format read and written back, lines it does not understand kept,
 // damaged and oversized files, the lock, two processes at once and a crash before the rename.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heap meter counts with the allocator's own figures (glibc's, or the address sanitizer's).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tagged setting value: its text form and its reading as an integer, which the placement
 // restore relies on.
 #include <gtest/gtest.h>

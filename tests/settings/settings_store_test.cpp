@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store over a fake registry: key paths, the two tables of conversion, the closed
 // store, the start-up sequence and the date overrides.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows that keep their placement: the order of the steps around construction and destruction,
 // the restore with its edge tests, the store's six values, and a round trip through the real file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The counting sink against GetHistogram on the bitmap the same rows would make: rows a decoder
 // never delivers, bands committed in part, inversion, palettes, a decoder that gives up.
 #include <gtest/gtest.h>

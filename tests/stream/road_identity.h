@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The streaming road against the bitmap road, on one file: every plane's histogram, the warnings,

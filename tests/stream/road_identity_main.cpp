@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs both roads on the files named (the benchmark's images) and names every difference.
 //   road_identity FILE...
 #include <QGuiApplication>

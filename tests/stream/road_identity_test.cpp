@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The streaming road gives the bitmap road's counts, to the last pixel, and its warnings, or its very
 // error: on every fixture the tests build, damaged copies of them, the benchmark's images made
 // small, and the TIFF layouts where the two roads read differently (bands of strips and tiles,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged pictures that still decode: the valid files of the fixture builders, each spoiled in one
 // known way, so that the decoder completes the picture by making part of it up.
 #include <stdexcept>

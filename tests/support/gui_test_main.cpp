@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of test programs that paint, read images or make widgets through Qt.
 // gtest_discover_tests also runs it at build time, where there is no display: the offscreen
 // platform serves both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // WMF and EMF files made record by record in memory, for the metafile tests and the fuzzing seeds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TIFF fixtures: one small file for each reading path and pixel format of the reader, written
 // by libtiff at run time. They double as the TIFF fuzzer's seeds.
 #include <tiffio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the player draws: each case renders a small metafile into 100 x 100 pixels on white and
 // probes pixels where the mapping, the objects and the state say the colours must be.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMetafile as a picture class: its name, copies, the refusal to become a bitmap, and loading
 // through TPicture, where the file's content decides the kind.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which files load, and the size each kind reports.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records that lie about their sizes, counts and indexes. The header is sound, so the file loads;
 // playback ends quietly at the bad record: what came before it is drawn, nothing after it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard error box: its text, the silent abort, one box at a time, and the boundary every
 // handler runs inside.
 #include <gtest/gtest.h>

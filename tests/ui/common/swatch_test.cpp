@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The swatch on its own: what it paints, what it tells a screen reader, which releases it reports.
 #include <QImage>
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy formats in the main window: the "Copy as" and "Default copy format" menus, Ctrl+Shift+C,
 // the swatches' tips, and the default kept in the settings store (the fake's, and the real file).
 #include <QApplication>

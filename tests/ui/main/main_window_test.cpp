@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window under the offscreen platform with the recording platform fake.
 #include <QAbstractButton>
 #include <QAccessible>

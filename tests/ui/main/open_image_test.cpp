@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open Image and the open dialog's preview provider, with the fake platform's dialog answers.
 #include <QApplication>
 #include <QContextMenuEvent>

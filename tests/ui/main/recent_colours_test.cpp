@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours the main window keeps: the recent colours (their menu and the settings store, the
 // fake's and the real file), undo and redo of the current colour, and the export through the save
 // dialog.

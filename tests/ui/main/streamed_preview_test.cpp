@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview of a picture reduced while it decodes is the preview of its whole raster: on every
 // fixture the streaming road takes (palette and gray pictures, every TIFF orientation, a damaged
 // strip, a cut JPEG, odd sizes), at sizes that average blocks and sizes that do not. And the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture frame offscreen, against a fake screen whose pixels encode their own coordinates:
 // the square it copies, the centre it picks, the marker, the spin box, the stops and their
 // callbacks, and the preview under the pointer. The same tests run at a device pixel ratio of 1 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picker tool window on its own, offscreen: the window as designed, and which hides stop a
 // capture. How the main window and the picker work together is start-up's wiring, tested in
 // tests/app.

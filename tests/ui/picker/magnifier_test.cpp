@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The magnified preview against a plain per-pixel enlargement written here: every device pixel of
 // the widget, for square and oblong pictures, pictures smaller and larger than the widget, and an
 // overlay inside the picture or reaching past its edge. The same test runs at a device pixel ratio
