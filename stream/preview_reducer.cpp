@@ -31,12 +31,20 @@ TBoxReducer::TBoxReducer(TSize picture, TSize blocks, int pixelBytes)
     FUsedBytes = width * static_cast<std::size_t>(blocks.Width) * static_cast<std::size_t>(pixelBytes);
     FOutBytes = width * static_cast<std::size_t>(pixelBytes);
     FReciprocal = 1.0 / (static_cast<double>(blocks.Width) * static_cast<double>(blocks.Height));
+    FHalf = static_cast<double>(std::int64_t{blocks.Width} * blocks.Height / 2) + 0.5;
     FMeans.assign(FOutBytes * static_cast<std::size_t>(FSize.Height), 0);
     if (blocks == TSize{1, 1})
         return; // nothing to average: the rows are kept as they come
     FColumns.assign(FUsedBytes, 0);
     FRowsIn.assign(static_cast<std::size_t>(FSize.Height), 0);
     FInParts.assign(static_cast<std::size_t>(FSize.Height), false);
+}
+
+std::uint8_t TBoxReducer::Mean(std::uint64_t sum) const noexcept {
+    // Rounded half up, (sum + count / 2) / count, by a multiplication: the quotient is at most 256,
+    // so the product's error is far below the 0.5 / count that the added half keeps it from any
+    // whole number.
+    return static_cast<std::uint8_t>((static_cast<double>(sum) + FHalf) * FReciprocal);
 }
 
 void TBoxReducer::AddRow(std::uint32_t y, const std::uint8_t* row) {
@@ -78,19 +86,18 @@ void TBoxReducer::Fold() {
     const bool whole = FRowsIn[row] == 0 && FColumnsRows == static_cast<std::uint32_t>(FBlocks.Height);
     FRowsIn[row] += FColumnsRows;
     const std::uint16_t* column = FColumns.data();
+    // One block's sum of byte c of its pixels, its columns starting at `at`.
+    const auto blockSum = [bytes, blockWidth](const std::uint16_t* at, std::size_t c) {
+        std::uint32_t sum = 0;
+        for (std::size_t k = 0; k < blockWidth; ++k)
+            sum += at[k * bytes + c];
+        return sum;
+    };
     if (whole) {
-        // The mean rounded half up, (sum + count / 2) / count, by a multiplication: the quotient is
-        // at most 256, so the product's error is far below the 0.5 / count that the added half
-        // keeps it from any whole number.
-        const double half = static_cast<double>(FBlocks.Width * FBlocks.Height / 2) + 0.5;
         std::uint8_t* out = FMeans.data() + row * FOutBytes;
         for (int x = 0; x < FSize.Width; ++x, out += bytes, column += blockWidth * bytes) {
-            for (std::size_t c = 0; c < bytes; ++c) {
-                std::uint32_t sum = 0;
-                for (std::size_t k = 0; k < blockWidth; ++k)
-                    sum += column[k * bytes + c];
-                out[c] = static_cast<std::uint8_t>((static_cast<double>(sum) + half) * FReciprocal);
-            }
+            for (std::size_t c = 0; c < bytes; ++c)
+                out[c] = Mean(blockSum(column, c));
         }
     } else {
         if (FSums.empty())
@@ -98,12 +105,8 @@ void TBoxReducer::Fold() {
         FInParts[row] = true;
         std::uint64_t* sums = FSums.data() + row * FOutBytes;
         for (int x = 0; x < FSize.Width; ++x, sums += bytes, column += blockWidth * bytes) {
-            for (std::size_t c = 0; c < bytes; ++c) {
-                std::uint32_t sum = 0;
-                for (std::size_t k = 0; k < blockWidth; ++k)
-                    sum += column[k * bytes + c];
-                sums[c] += sum;
-            }
+            for (std::size_t c = 0; c < bytes; ++c)
+                sums[c] += blockSum(column, c);
         }
     }
     FColumnsRow = -1;
@@ -122,14 +125,13 @@ void TBoxReducer::Clear() noexcept {
 std::vector<std::uint8_t> TBoxReducer::Finish() {
     if (!FColumns.empty()) {
         Fold();
-        const double half = static_cast<double>(FBlocks.Width * FBlocks.Height / 2) + 0.5;
         for (std::size_t row = 0; row < FInParts.size(); ++row) {
             if (!FInParts[row])
                 continue;
             const std::uint64_t* sums = FSums.data() + row * FOutBytes;
             std::uint8_t* out = FMeans.data() + row * FOutBytes;
             for (std::size_t i = 0; i < FOutBytes; ++i)
-                out[i] = static_cast<std::uint8_t>((static_cast<double>(sums[i]) + half) * FReciprocal);
+                out[i] = Mean(sums[i]);
         }
     }
     return std::move(FMeans);

@@ -35,12 +35,14 @@ public:
 
 private:
     void Fold();
+    std::uint8_t Mean(std::uint64_t sum) const noexcept;
 
     TSize FSize, FBlocks;
     int FPixelBytes = 3;
     std::size_t FUsedBytes = 0;          // bytes of a source row that fall in whole blocks
     std::size_t FOutBytes = 0;           // bytes of a row of the result
     double FReciprocal = 1.0;            // 1 / pixels in a block
+    double FHalf = 0.5;                  // half of them, rounded down, and a half more
     std::vector<std::uint16_t> FColumns; // the current block row's column sums
     std::int64_t FColumnsRow = -1;       // the block row they belong to
     std::uint32_t FColumnsRows = 0;      // and how many rows they hold

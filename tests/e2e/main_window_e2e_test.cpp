@@ -160,6 +160,20 @@ protected:
         return WaitForTitle(title, 20s);
     }
 
+    // Alt+O, the file's name typed into the real dialog, Return; false when no dialog opened.
+    bool OpenInTheDialog(const QString& file) {
+        const unsigned long dialog = OpenDialogWithAltO();
+        if (dialog == 0)
+            return false;
+        XDoTool({"windowfocus", "--sync", QString::number(dialog)});
+        XDoTool({"type", "--window", QString::number(dialog), "--delay", "10", file});
+        // Return as the keyboard gives it, to the dialog that has the focus: sent to the dialog by its
+        // id, the release never came, as the dialog was gone by then, and the X server kept the key
+        // down for the tests that follow, whose Return then read as a repeat.
+        XDoTool({"key", "Return"});
+        return true;
+    }
+
     // Clicks into a field of the window, replaces its text by typing and leaves it with Tab.
     void TypeInto(QPoint fieldTopLeft, const QString& text) {
         const QString window = QString::number(FWindow);
@@ -239,14 +253,7 @@ QString WritePlainPicture(const QString& name, QSize size = {200, 100}) {
 TEST_F(MainWindowOnX, OpeningAnImageShowsItAndItsAverageColour) {
     const QString file = WritePlainPicture("plain.bmp");
     ASSERT_FALSE(file.isEmpty());
-    const unsigned long dialog = OpenDialogWithAltO();
-    ASSERT_NE(dialog, 0UL);
-    XDoTool({"windowfocus", "--sync", QString::number(dialog)});
-    XDoTool({"type", "--window", QString::number(dialog), "--delay", "10", file});
-    // Return as the keyboard gives it, to the dialog that has the focus: sent to the dialog by its
-    // id, the release never came, as the dialog was gone by then, and the X server kept the key
-    // down for the tests that follow, whose Return then read as a repeat.
-    XDoTool({"key", "Return"});
+    ASSERT_TRUE(OpenInTheDialog(file));
 
     const auto expected = ExpectedSwatches(kPlainImage);
     // The 200 x 100 picture sits at its own size in the middle of the 476 x 316 preview.
@@ -267,11 +274,7 @@ TEST_F(MainWindowOnX, OpeningAnImageShowsItAndItsAverageColour) {
 TEST_F(MainWindowOnX, OpeningALargePictureShowsItFittedAndItsAverageColour) {
     const QString file = WritePlainPicture("large.bmp", {4000, 3000});
     ASSERT_FALSE(file.isEmpty());
-    const unsigned long dialog = OpenDialogWithAltO();
-    ASSERT_NE(dialog, 0UL);
-    XDoTool({"windowfocus", "--sync", QString::number(dialog)});
-    XDoTool({"type", "--window", QString::number(dialog), "--delay", "10", file});
-    XDoTool({"key", "Return"});
+    ASSERT_TRUE(OpenInTheDialog(file));
 
     const auto expected = ExpectedSwatches(kPlainImage);
     const QPoint preview = FClient.topLeft() + QPoint(16 + 2, 15 + 2);

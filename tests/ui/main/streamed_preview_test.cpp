@@ -153,6 +153,28 @@ TEST(BoxReducer, AveragesWholeBlocksInAnyRowOrder) {
     }
 }
 
+// Blocks taller than 257 rows overflow 16-bit column sums unless folded in parts; one pixel wide
+// blocks keep the rows as they come.
+TEST(BoxReducer, TallBlocksAndSinglePixelBlocks) {
+    TBoxReducer tall({1, 600}, {1, 300}, 3);
+    std::uint64_t sums[2] = {0, 0};
+    for (std::uint32_t y = 0; y < 600; ++y) {
+        const auto level = static_cast<std::uint8_t>(255 - y % 7);
+        const std::uint8_t row[3] = {level, level, level};
+        tall.AddRow(y, row);
+        sums[y / 300] += level;
+    }
+    const auto mean = [](std::uint64_t sum) { return static_cast<std::uint8_t>((sum + 150) / 300); };
+    EXPECT_EQ(tall.Finish(), (std::vector<std::uint8_t>{mean(sums[0]), mean(sums[0]), mean(sums[0]),
+                                                        mean(sums[1]), mean(sums[1]), mean(sums[1])}));
+
+    TBoxReducer kept({2, 2}, {1, 1}, 4);
+    const std::uint8_t second[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    kept.AddRow(1, second);
+    EXPECT_EQ(kept.Finish(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}))
+        << "a row never added stays zeros";
+}
+
 // ---- the window's preview on a screen of another density
 
 qreal RatioOne(const QWidget&) { return 1.0; }
