@@ -23,6 +23,8 @@ loaders=("$@")
 ((${#loaders[@]})) || loaders=(bmp ico metafile jpeg tiff mo user_store)
 build=$root/build-fuzz
 "$root/scripts/deps.sh"
+# A new build folder is made for Ninja; one made before keeps its generator.
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 
 # Line tables are all a finding's stack needs; full debug information would double the compile time.
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
