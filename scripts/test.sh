@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks that the C++ files follow .clang-format, builds Tintwell twice
 # (optimised, and with AddressSanitizer and UndefinedBehaviorSanitizer), runs every test of both
-# builds through CTest, and gives each image loader a short fuzzing run in between.
+# builds through CTest, and gives each image loader a short fuzzing run in between; then builds
+# the Debian package and holds it to lintian.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -30,3 +31,6 @@ cmake --build "$root/build-asan" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-asan" && ctest --output-on-failure -j"$jobs")
+
+echo "== Debian package (without its tests, which ran above) and lintian"
+DEB_BUILD_OPTIONS="nocheck parallel=$jobs" "$root/scripts/package.sh"
