@@ -19,7 +19,7 @@ TINTWELL_PACKAGES=(
   qt6-wayland weston                                    # the program on Wayland; a headless compositor for its tests
   gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome libglib2.0-bin  # tests only: GNOME's real portal, headless (gsettings)
   librsvg2-bin desktop-file-utils appstream man-db      # the icon's sizes; checking the installed desktop files and man pages
-  dpkg-dev debhelper lintian                            # the Debian package and its check
+  build-essential dpkg-dev debhelper lintian            # the Debian package and its check
   "$@"                                                  # what the caller needs besides
 )
 

@@ -6,7 +6,7 @@
 # without the tests, two jobs at a time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/deps.sh" dpkg-dev debhelper lintian
+"$root/scripts/deps.sh"
 
 out=$root/build/package
 work=$(mktemp -d)
