@@ -73,14 +73,8 @@ void BM_StreamedRoad(benchmark::State& state) {
     static constexpr tintwell::TPixelPlane kChannels[] = {
         tintwell::TPixelPlane::ppRed, tintwell::TPixelPlane::ppGreen, tintwell::TPixelPlane::ppBlue};
     for (auto _ : state) {
-        tintwell::TStreamPreviewOptions options;
-        options.Fit = [&preview](tintwell::TSize picture) {
-            const QSize target = preview.TargetSize(QSize(picture.Width, picture.Height));
-            return tintwell::TSize{target.width(), target.height()};
-        };
-        options.Counting.Workers = std::max(std::thread::hardware_concurrency(), 2u) - 1;
-        auto streamed = tintwell::StreamPreview(gImage, kChannels, options);
-        preview.SetStreamedPicture(gImage, streamed->Preview, false);
+        auto streamed = tintwell::StreamPreview(gImage, kChannels, preview.StreamOptions());
+        preview.SetStreamedPicture(gImage, streamed->Preview);
         const auto& counts = streamed->Counts.Histograms;
         benchmark::DoNotOptimize(tintwell::HistogramAverageColor(counts[0], counts[1], counts[2]));
     }

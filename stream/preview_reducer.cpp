@@ -149,9 +149,11 @@ void TPreviewSink::CountWith(TPlaneCounter& counter) {
 std::uint32_t TPreviewSink::Begin(const TRasterLayout& layout) noexcept {
     FLayout = layout;
     const TSize picture{static_cast<int>(layout.Width), static_cast<int>(layout.Height)};
+    TSize blocks;
     try {
         FTarget = FFit ? FFit(picture) : picture;
-        FReducer = TBoxReducer(picture, PreviewBlocks(picture, FTarget), 3);
+        blocks = PreviewBlocks(picture, FTarget);
+        FReducer = TBoxReducer(picture, blocks, 3);
         FDelivered.assign(layout.Height, 0);
         FPixels.assign(std::size_t{layout.Width} * 3, 0);
     } catch (...) {
@@ -162,7 +164,6 @@ std::uint32_t TPreviewSink::Begin(const TRasterLayout& layout) noexcept {
         // Bands of whole block rows (as far as the decoder's own unit allows): each block row
         // then comes whole in one band, and its means need no sums.
         TRasterLayout banded = layout;
-        const TSize blocks = PreviewBlocks(picture, FTarget);
         const std::uint64_t unit =
             std::lcm(std::uint64_t{std::max(layout.UnitRows, 1u)}, static_cast<std::uint64_t>(blocks.Height));
         if (!FRotate180 && blocks.Height > 1 && unit <= layout.Height)

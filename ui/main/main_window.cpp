@@ -16,7 +16,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 #include "codec/decode_warnings.h"
@@ -31,7 +30,6 @@
 #include "core/version.h"
 #include "imaging/analysis.h"
 #include "imaging/bitmap.h"
-#include "imaging/display_info.h"
 #include "imaging/picture.h"
 #include "imaging/registry.h"
 #include "platform/save_file.h"
@@ -683,18 +681,12 @@ void TfrmTintwell::LoadImage(const std::string& fileName) {
         // JPEG, TIFF and plain BMP files are counted and reduced for the preview in one decode,
         // so the picture never exists whole; the same counts as its bitmap's, the same preview as
         // its raster scaled. Every other kind loads whole.
-        TStreamPreviewOptions options;
-        options.Fit = [this](TSize picture) {
-            const QSize target = Image1->TargetSize(QSize(picture.Width, picture.Height));
-            return TSize{target.width(), target.height()};
-        };
-        options.Counting.Workers = std::max(std::thread::hardware_concurrency(), 2u) - 1;
-        options.Quantize = DisplayInfo().BitsPerPixel <= 8;
         static constexpr TPixelPlane kChannels[] = {TPixelPlane::ppRed, TPixelPlane::ppGreen,
                                                     TPixelPlane::ppBlue};
-        if (std::optional<TStreamedPreview> streamed = StreamPreview(fileName, kChannels, options)) {
+        if (std::optional<TStreamedPreview> streamed =
+                StreamPreview(fileName, kChannels, Image1->StreamOptions())) {
             const std::vector<THistogram>& counts = streamed->Counts.Histograms;
-            Image1->SetStreamedPicture(fileName, streamed->Preview, options.Quantize);
+            Image1->SetStreamedPicture(fileName, streamed->Preview);
             MakeColorCurrent(HistogramAverageColor(counts[0], counts[1], counts[2]));
             warnings = streamed->Counts.Warnings;
         } else {

@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <thread>
 
+#include "imaging/display_info.h"
 #include "imaging/graphic.h"
 #include "stream/stream_analysis.h"
 #include "ui/main/picture_preview.h"
@@ -164,7 +167,19 @@ void TImage::SetGraphic(std::unique_ptr<TGraphic> graphic) {
                [&shown](QSize target) { return ScaleGraphic(shown, target); });
 }
 
-void TImage::SetStreamedPicture(const std::string& fileName, const TReducedPicture& reduced, bool quantize) {
+TStreamPreviewOptions TImage::StreamOptions() const {
+    TStreamPreviewOptions options;
+    options.Fit = [this](TSize picture) {
+        const QSize target = TargetSize(QSize(picture.Width, picture.Height));
+        return TSize{target.width(), target.height()};
+    };
+    options.Counting.Workers = std::max(std::thread::hardware_concurrency(), 2u) - 1;
+    options.Quantize = DisplayInfo().BitsPerPixel <= 8;
+    return options;
+}
+
+void TImage::SetStreamedPicture(const std::string& fileName, const TReducedPicture& reduced) {
+    const bool quantize = StreamOptions().Quantize;
     Clear();
     FGraphic.reset();
     // The preview last made, shared by the scaler's copies.

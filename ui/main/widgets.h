@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/picture_view.h"
-#include "stream/preview_reducer.h"
+#include "stream/stream_analysis.h"
 
 class QMenu;
 
@@ -88,11 +88,14 @@ public:
     void SetGraphic(std::unique_ptr<TGraphic> graphic);
     const TGraphic* Graphic() const noexcept { return FGraphic.get(); }
 
-    // Shows a picture that was reduced while it decoded (its preview made at TargetSize), keeping
-    // no graphic. When the view needs another size (a screen of another density), the file is
-    // read again at that size, never kept whole; a file gone or changed by then gives the
-    // preview held, scaled. Quantize: JPEG files decode as for a display of 8 bits or fewer.
-    void SetStreamedPicture(const std::string& fileName, const TReducedPicture& reduced, bool quantize);
+    // How the window streams a picture for this view: the preview at TargetSize, counted on every
+    // core but the decoder's, JPEG files quantized on a display of 8 bits or fewer.
+    TStreamPreviewOptions StreamOptions() const;
+    // Shows a picture that was reduced while it decoded (its preview made by StreamOptions),
+    // keeping no graphic. When the view needs another size (a screen of another density), the
+    // file is read again at that size, never kept whole; a file gone or changed by then gives the
+    // preview held, scaled.
+    void SetStreamedPicture(const std::string& fileName, const TReducedPicture& reduced);
 
     // Called with the button when one is released over the preview.
     std::function<void(Qt::MouseButton)> OnMouseUp;
