@@ -58,7 +58,7 @@ wait "$pid" || true
 echo "$rss $hwm $colour"
 SH
 chmod +x "$work/measure.sh"
-measure() { xvfb-run -a -s "-screen 0 1280x1024x24" "$work/measure.sh" "$build/bin/tintwell" "$@"; }
+measure() { xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$work/measure.sh" "$build/bin/tintwell" "$@"; }
 
 read -r empty_rss empty_hwm _ < <(measure)
 echo "nothing opened: resident $((empty_rss / 1024)) MiB"

@@ -50,8 +50,10 @@ average=$("$prefix/bin/tintwell-cli" average "$picture") || fail "tintwell-cli a
 [[ $average == *"#"* ]] || fail "tintwell-cli average printed no colour: $average"
 # The desktop entry's Exec line, as a desktop runs it with a file (%f), on a private X server (it
 # writes its display number once it takes clients): the installed program starts from the
-# installation and shows its window.
-Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 >"$prefix/display" 2>/dev/null &
+# installation and shows its window. -noreset: without it the server resets each time its last
+# client leaves, and a client that connects during a reset is refused; under the sanitizers the
+# program is slow enough to start that xdotool's polls, each a client of its own, run into that.
+Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 1280x1024x24 >"$prefix/display" 2>"$prefix/xvfb.log" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$prefix"' EXIT
 for _ in $(seq 100); do
@@ -75,5 +77,5 @@ if [[ -s $prefix/display ]]; then
   kill $program 2>/dev/null || true
   wait $program 2>/dev/null || true
 fi
-[[ $shown == yes ]] || fail "the desktop entry's Exec line showed no window"
+[[ $shown == yes ]] || fail "the desktop entry's Exec line showed no window (Xvfb: $(tail -n 3 "$prefix/xvfb.log" 2>/dev/null))"
 exit $status
