@@ -100,6 +100,15 @@ void BM_CountOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(tintwell::StreamHistograms(gImage, kChannels, options));
 }
 
+// The same counts with no worker: each band counted on the decoder's thread as it comes, which
+// costs that thread the counting but leaves the other core idle.
+void BM_CountOnDecoderThread(benchmark::State& state) {
+    static constexpr tintwell::TPixelPlane kChannels[] = {
+        tintwell::TPixelPlane::ppRed, tintwell::TPixelPlane::ppGreen, tintwell::TPixelPlane::ppBlue};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tintwell::StreamHistograms(gImage, kChannels, tintwell::TCountingOptions{}));
+}
+
 // Open Image as the window took it before, without the dialog: load, the preview's copy with its
 // scaled picture, the 24-bit bitmap, the average colour.
 void BM_OpenImageRoad(benchmark::State& state) {
@@ -141,6 +150,7 @@ void BM_PreviewPaint(benchmark::State& state) {
 BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StreamedRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CountOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CountOnDecoderThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenImageRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PreviewScale)->Unit(benchmark::kMillisecond)->MinTime(2.0);
