@@ -12,6 +12,8 @@ fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
+# What each check saw, for the record of a run.
+say() { echo "== $*"; }
 [[ $(id -u) -eq 0 ]] || fail "run as root: the package is installed and removed with apt-get"
 
 if (($# > 0)); then
@@ -28,11 +30,15 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get install -y "$deb" || fail "apt-get install $deb"
 mapfile -t files < <(dpkg -L tintwell | while read -r path; do [[ -f $path || -L $path ]] && echo "$path"; done)
 ((${#files[@]} > 0)) || fail "dpkg -L tintwell lists no files"
+say "installed $(basename "$deb"): ${#files[@]} files"
 
 [[ $(command -v tintwell) == /usr/bin/tintwell ]] || fail "tintwell is not /usr/bin/tintwell"
 [[ $(tintwell --version) == "Tintwell $version" ]] || fail "tintwell --version: $(tintwell --version 2>&1)"
 shown=$(tintwell-cli show 336699) || fail "tintwell-cli show 336699"
 grep -qx 'original *#336699 *51,102,153' <<<"$shown" && grep -qx 'inverse *#CC9966 *204,153,102' <<<"$shown" || fail "tintwell-cli show 336699 printed: $shown"
+say "$(command -v tintwell) --version: $(tintwell --version)"
+say "tintwell-cli show 336699:"
+echo "$shown"
 
 # The file commands load their modules from the multiarch folder. Both pictures are one flat colour,
 # which the half-count rule gives back one level up per channel (stats/average_colour.h): exactly so
@@ -55,12 +61,16 @@ for pair in "${red:-x} 52" "${green:-x} 103" "${blue:-x} 154"; do
 done
 # Both roads: info goes through the bitmap module and Qt.
 tintwell-cli info "$work/336699.jpg" >/dev/null || fail "tintwell-cli info (the bitmap module)"
+say "modules in $modules: $(cd "$modules" && echo *)"
+say "tintwell-cli average 112233.tif: $tiff"
+say "tintwell-cli average --format decimal 336699.jpg: $jpeg"
 
 id=example.tintwell.Tintwell
 desktop-file-validate "/usr/share/applications/$id.desktop" || fail "desktop-file-validate $id.desktop"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate $id.metainfo.xml"
-man -w tintwell >/dev/null || fail "man -w tintwell"
-man -w tintwell-cli >/dev/null || fail "man -w tintwell-cli"
+pages=$(man -w tintwell) || fail "man -w tintwell"
+pages+=" $(man -w tintwell-cli)" || fail "man -w tintwell-cli"
+say "desktop entry and metainfo valid; man -w: $pages"
 
 apt-get remove -y tintwell || fail "apt-get remove tintwell"
 left=()
