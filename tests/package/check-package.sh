@@ -68,9 +68,9 @@ say "tintwell-cli average --format decimal 336699.jpg: $jpeg"
 id=example.tintwell.Tintwell
 desktop-file-validate "/usr/share/applications/$id.desktop" || fail "desktop-file-validate $id.desktop"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate $id.metainfo.xml"
-pages=$(man -w tintwell) || fail "man -w tintwell"
-pages+=" $(man -w tintwell-cli)" || fail "man -w tintwell-cli"
-say "desktop entry and metainfo valid; man -w: $pages"
+page=$(man -w tintwell) || fail "man -w tintwell"
+cli_page=$(man -w tintwell-cli) || fail "man -w tintwell-cli"
+say "desktop entry and metainfo valid; man -w: $page $cli_page"
 
 apt-get remove -y tintwell || fail "apt-get remove tintwell"
 left=()
