@@ -33,10 +33,11 @@ mapfile -t files < <(dpkg -L tintwell | while read -r path; do [[ -f $path || -L
 say "installed $(basename "$deb"): ${#files[@]} files"
 
 [[ $(command -v tintwell) == /usr/bin/tintwell ]] || fail "tintwell is not /usr/bin/tintwell"
-[[ $(tintwell --version) == "Tintwell $version" ]] || fail "tintwell --version: $(tintwell --version 2>&1)"
+answer=$(tintwell --version 2>&1) || fail "tintwell --version: $answer"
+[[ $answer == "Tintwell $version" ]] || fail "tintwell --version: $answer"
 shown=$(tintwell-cli show 336699) || fail "tintwell-cli show 336699"
 grep -qx 'original *#336699 *51,102,153' <<<"$shown" && grep -qx 'inverse *#CC9966 *204,153,102' <<<"$shown" || fail "tintwell-cli show 336699 printed: $shown"
-say "$(command -v tintwell) --version: $(tintwell --version)"
+say "$(command -v tintwell) --version: $answer"
 say "tintwell-cli show 336699:"
 echo "$shown"
 
